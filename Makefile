@@ -1,0 +1,27 @@
+# The front door: `make run` plays, `make test` runs every test.
+# Each target first installs whatever system package is missing.
+
+.PHONY: run test build bench deps clean
+
+build: deps-test
+	cmake --preset dev
+	cmake --build --preset dev
+
+run: deps-run
+	cmake --preset dev
+	cmake --build --preset dev --target zelvora
+	./build/dev/zelvora
+
+test: deps-test
+	cmake --preset dev
+	cmake --build --preset dev
+	ctest --preset dev
+
+deps-run:
+	@sh tools/deps.sh run
+
+deps-test:
+	@sh tools/deps.sh test
+
+clean:
+	rm -rf build

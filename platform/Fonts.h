@@ -1,0 +1,11 @@
+// Fonts for text drawn on canvases. Internal to the platform layer.
+#pragma once
+
+#include <QFont>
+#include <string>
+
+// The font for a canvas font of the given face and size in points. Sizes are
+// turned into pixel heights at 96 pixels per inch, so text measures the same
+// on every screen. An empty face gives a small sans-serif face that can show
+// Chinese text. Text is drawn without smoothing, crisp like the tiles.
+QFont CanvasFont(const std::string& name, int points);

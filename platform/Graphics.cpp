@@ -1,0 +1,278 @@
+#include "platform/Graphics.h"
+
+#include <QFile>
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QString>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/Fonts.h"
+
+// ---------------------------------------------------------------- TCanvas
+
+// Rendered texts are kept so that drawing the same text again (the score,
+// every tick) costs one compare-and-copy of its pixels.
+struct TCanvas::TextKey {
+  std::string text;
+  std::string font;
+  int size;
+  TColor color;
+  TColor brush;
+  bool operator==(const TextKey&) const = default;
+};
+
+struct TCanvas::TextCache {
+  struct Hash {
+    std::size_t operator()(const TextKey& k) const {
+      std::size_t h = std::hash<std::string>()(k.text);
+      h = h * 31 + std::hash<std::string>()(k.font);
+      h = h * 31 + std::size_t(k.size);
+      h = h * 31 + k.color;
+      return h * 31 + k.brush;
+    }
+  };
+  static constexpr std::size_t kMaxEntries = 64;
+  std::unordered_map<TextKey, QImage, Hash> images;
+};
+
+TCanvas::TCanvas(TBitmap* owner) : owner_(owner) { Rebind(); }
+
+TCanvas::~TCanvas() = default;
+
+void TCanvas::Rebind() {
+  QImage& img = owner_->Image();
+  width_ = img.width();
+  height_ = img.height();
+  bits_ = width_ > 0 && height_ > 0
+              ? reinterpret_cast<std::uint32_t*>(img.bits())
+              : nullptr;
+  stride_ = bits_ ? int(img.bytesPerLine() / 4) : 0;
+}
+
+const QImage& TCanvas::Image() const { return owner_->Image(); }
+
+QImage TCanvas::Snapshot() const { return owner_->Image().copy(); }
+
+TRect TCanvas::Clip(const TRect& r) const {
+  return Rect(std::max(r.Left, 0), std::max(r.Top, 0),
+              std::min(r.Right, width_), std::min(r.Bottom, height_));
+}
+
+TRect TCanvas::TakeChanged() {
+  const TRect r = changed_;
+  changed_ = TRect{};
+  return r;
+}
+
+void TCanvas::FillRect(const TRect& Rect) {
+  const TRect r = Clip(Rect);
+  if (r.IsEmpty()) return;
+  const std::uint32_t v = ToRgb32(Brush.Color);
+  bool any = false;
+  for (int y = r.Top; y < r.Bottom; ++y) {
+    std::uint32_t* row = bits_ + y * stride_;
+    for (int x = r.Left; x < r.Right; ++x) {
+      if (row[x] != v) {
+        row[x] = v;
+        any = true;
+      }
+    }
+  }
+  if (any) Changed(r);
+}
+
+void TCanvas::CopyRect(const TRect& Dest, const TCanvas* Canvas,
+                       const TRect& Source) {
+  // Clip both rectangles together so that each source pixel still lands on
+  // its own destination pixel.
+  int dl = Dest.Left, dt = Dest.Top, sl = Source.Left, st = Source.Top;
+  int w = std::min(Dest.Width(), Source.Width());
+  int h = std::min(Dest.Height(), Source.Height());
+  if (dl < 0) { w += dl; sl -= dl; dl = 0; }
+  if (dt < 0) { h += dt; st -= dt; dt = 0; }
+  if (sl < 0) { w += sl; dl -= sl; sl = 0; }
+  if (st < 0) { h += st; dt -= st; st = 0; }
+  w = std::min({w, width_ - dl, Canvas->width_ - sl});
+  h = std::min({h, height_ - dt, Canvas->height_ - st});
+  if (w <= 0 || h <= 0) return;
+  const std::size_t bytes = std::size_t(w) * 4;
+  bool any = false;
+  for (int y = 0; y < h; ++y) {
+    std::uint32_t* d = bits_ + (dt + y) * stride_ + dl;
+    const std::uint32_t* s = Canvas->bits_ + (st + y) * Canvas->stride_ + sl;
+    if (std::memcmp(d, s, bytes) != 0) {
+      std::memmove(d, s, bytes);
+      any = true;
+    }
+  }
+  if (any) Changed(Rect(dl, dt, dl + w, dt + h));
+}
+
+void TCanvas::LineTo(int X, int Y) {
+  // Bresenham from the pen position; the end point itself is not drawn.
+  const std::uint32_t v = ToRgb32(Pen.Color);
+  int x = penX_, y = penY_;
+  const int dx = std::abs(X - x), sx = x < X ? 1 : -1;
+  const int dy = -std::abs(Y - y), sy = y < Y ? 1 : -1;
+  int err = dx + dy;
+  TRect touched{};
+  while (x != X || y != Y) {
+    if (Inside(x, y)) {
+      std::uint32_t& p = bits_[y * stride_ + x];
+      if (p != v) {
+        p = v;
+        if (touched.IsEmpty()) {
+          touched = Rect(x, y, x + 1, y + 1);
+        } else {
+          touched = Rect(std::min(touched.Left, x), std::min(touched.Top, y),
+                         std::max(touched.Right, x + 1),
+                         std::max(touched.Bottom, y + 1));
+        }
+      }
+    }
+    const int e2 = 2 * err;
+    if (e2 >= dy) { err += dy; x += sx; }
+    if (e2 <= dx) { err += dx; y += sy; }
+  }
+  penX_ = X;
+  penY_ = Y;
+  if (!touched.IsEmpty()) Changed(touched);
+}
+
+const QImage& TCanvas::RenderText(const std::string& text) {
+  if (!text_) text_ = std::make_unique<TextCache>();
+  TextKey key{text, Font.Name, Font.Size, Font.Color, Brush.Color};
+  auto it = text_->images.find(key);
+  if (it != text_->images.end()) return it->second;
+  if (text_->images.size() >= TextCache::kMaxEntries) text_->images.clear();
+
+  const QFont font = CanvasFont(Font.Name, Font.Size);
+  const QFontMetrics fm(font);
+  const QString s = QString::fromUtf8(text.data(), qsizetype(text.size()));
+  QImage img(std::max(fm.horizontalAdvance(s), 0), fm.height(),
+             QImage::Format_RGB32);
+  img.fill(QColor::fromRgb(ToRgb32(Brush.Color)));
+  if (!img.isNull()) {
+    QPainter p(&img);
+    p.setFont(font);
+    p.setPen(QColor::fromRgb(ToRgb32(Font.Color)));
+    p.drawText(0, fm.ascent(), s);
+  }
+  return text_->images.emplace(std::move(key), std::move(img)).first->second;
+}
+
+void TCanvas::TextOut(int X, int Y, const std::string& Text) {
+  const QImage& img = RenderText(Text);
+  if (img.isNull()) return;
+  const int w = img.width();
+  const int h = img.height();
+  const TRect d = Clip(Rect(X, Y, X + w, Y + h));
+  if (d.IsEmpty()) return;
+  const std::size_t bytes = std::size_t(d.Width()) * 4;
+  bool any = false;
+  for (int y = d.Top; y < d.Bottom; ++y) {
+    std::uint32_t* dst = bits_ + y * stride_ + d.Left;
+    const auto* src =
+        reinterpret_cast<const std::uint32_t*>(img.constScanLine(y - Y)) +
+        (d.Left - X);
+    if (std::memcmp(dst, src, bytes) != 0) {
+      std::memcpy(dst, src, bytes);
+      any = true;
+    }
+  }
+  penX_ = X + w;
+  penY_ = Y;
+  if (any) Changed(d);
+}
+
+int TCanvas::TextWidth(const std::string& Text) {
+  return RenderText(Text).width();
+}
+
+int TCanvas::TextHeight(const std::string& Text) {
+  return RenderText(Text).height();
+}
+
+// ---------------------------------------------------------------- TBitmap
+
+TBitmap::TBitmap()
+    : image_(std::make_unique<QImage>()),
+      canvas_(new TCanvas(this)) {}
+
+TBitmap::~TBitmap() = default;
+
+int TBitmap::Width() const { return width_; }
+int TBitmap::Height() const { return height_; }
+
+void TBitmap::SetWidth(int Value) { SetSize(Value, Height()); }
+void TBitmap::SetHeight(int Value) { SetSize(Width(), Value); }
+
+void TBitmap::SetSize(int Width, int Height) {
+  Width = std::max(Width, 0);
+  Height = std::max(Height, 0);
+  if (Width == width_ && Height == height_) return;
+  QImage next(Width, Height, QImage::Format_RGB32);
+  if (!next.isNull()) {
+    next.fill(QColor::fromRgb(TCanvas::ToRgb32(canvas_->Brush.Color)));
+    const int w = std::min(Width, image_->width());
+    const int h = std::min(Height, image_->height());
+    for (int y = 0; y < h; ++y)
+      std::memcpy(next.scanLine(y), image_->constScanLine(y), std::size_t(w) * 4);
+  }
+  Replace(std::move(next), Width, Height);
+}
+
+void TBitmap::LoadFromResourceID(int Id) {
+  const QString path = QStringLiteral(":/bitmaps/%1.bmp").arg(Id);
+  QImage img;
+  if (!QFile::exists(path) || !img.load(path, "BMP"))
+    throw EResNotFound("Resource " + std::to_string(Id) + " not found");
+  LoadFromImage(img);
+}
+
+void TBitmap::Assign(const TBitmap& Source) {
+  if (&Source == this) return;
+  Replace(Source.Image().copy(), Source.width_, Source.height_);
+}
+
+void TBitmap::LoadFromImage(const QImage& Image) {
+  Replace(Image.convertToFormat(QImage::Format_RGB32));
+}
+
+void TBitmap::Replace(QImage image) {
+  const int w = image.width(), h = image.height();
+  Replace(std::move(image), w, h);
+}
+
+void TBitmap::Replace(QImage image, int width, int height) {
+  if (image.format() != QImage::Format_RGB32 && !image.isNull())
+    image = image.convertToFormat(QImage::Format_RGB32);
+  *image_ = std::move(image);
+  width_ = width;
+  height_ = height;
+  if (!image_->isNull()) image_->detach();
+  canvas_->Rebind();
+  if (!image_->isNull()) canvas_->Changed(Rect(0, 0, Width(), Height()));
+  if (OnChange) OnChange(nullptr);
+}
+
+// ---------------------------------------------------------------- TPicture
+
+TPicture::TPicture() : bitmap_(std::make_unique<TBitmap>()) {
+  bitmap_->OnChange = [this](TObject*) {
+    if (OnChange) OnChange(this);
+  };
+}
+
+TPicture::~TPicture() = default;
+
+void TPicture::SetBitmap(const TBitmap* Value) {
+  if (Value)
+    bitmap_->Assign(*Value);
+  else
+    bitmap_->SetSize(0, 0);
+}

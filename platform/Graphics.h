@@ -1,0 +1,214 @@
+// Canvas, bitmap and picture: the drawing surfaces of the program.
+//
+// A TBitmap owns a 32-bit image and exactly one TCanvas, which lives as long
+// as the bitmap and survives every change of its size. All pixel work (fills,
+// copies, single pixels, lines) goes straight to the image's scanlines and is
+// exact; text is the only thing the toolkit rasterises.
+//
+// A canvas remembers which pixels really changed since the last call of
+// TakeChanged(): an operation that writes the colours already there changes
+// nothing. Whoever shows the canvas listens to OnChanged, which fires once
+// each time the canvas goes from unchanged to changed.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "platform/Types.h"
+
+class QImage;
+
+class TBitmap;
+
+struct TPen {
+  TColor Color = clBlack;  // lines are always one pixel wide and solid
+};
+
+struct TBrush {
+  TColor Color = clWhite;  // the brush is always solid
+};
+
+struct TFont {
+  // Empty means the default face: a small sans-serif face that can show
+  // Chinese text.
+  std::string Name;
+  int Size = 8;  // points, at 96 pixels per inch
+  TColor Color = clBlack;
+};
+
+class TCanvas {
+ public:
+  TPen Pen;
+  TBrush Brush;
+  TFont Font;
+
+  // Fills Rect with the brush colour; the right and bottom edges are
+  // excluded. Parts outside the canvas are clipped.
+  void FillRect(const TRect& Rect);
+
+  // Copies Source of Canvas onto Dest of this canvas, pixel for pixel.
+  // REQUIRES: Dest and Source have the same size. Parts that fall outside
+  // either canvas are clipped.
+  void CopyRect(const TRect& Dest, const TCanvas* Canvas, const TRect& Source);
+
+  // The colour of pixel (X, Y); -1 (not a colour) outside the canvas.
+  TColor Pixels(int X, int Y) const {
+    if (!Inside(X, Y)) return TColor(-1);
+    return FromRgb32(bits_[Y * stride_ + X]);
+  }
+  // Sets pixel (X, Y); nothing happens outside the canvas.
+  void SetPixels(int X, int Y, TColor Color) {
+    if (!Inside(X, Y)) return;
+    std::uint32_t& p = bits_[Y * stride_ + X];
+    const std::uint32_t v = ToRgb32(Color);
+    if (p == v) return;
+    p = v;
+    Changed(Rect(X, Y, X + 1, Y + 1));
+  }
+
+  // Moves the pen to (X, Y) without drawing.
+  void MoveTo(int X, int Y) {
+    penX_ = X;
+    penY_ = Y;
+  }
+  // Draws a one-pixel line in Pen.Color from the pen position up to, but not
+  // including, (X, Y), and moves the pen there.
+  void LineTo(int X, int Y);
+
+  // Draws Text (UTF-8) in Font with its top-left corner at (X, Y). The text's
+  // background box is filled with the brush colour.
+  void TextOut(int X, int Y, const std::string& Text);
+  // The width in pixels that TextOut would cover for Text.
+  int TextWidth(const std::string& Text);
+  // The height in pixels that TextOut covers.
+  int TextHeight(const std::string& Text);
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+
+  // The pixels that changed since the last call, as one bounding rectangle
+  // (empty when nothing changed); the record starts afresh.
+  TRect TakeChanged();
+  // Fires when the first change after TakeChanged() (or creation) happens.
+  std::function<void()> OnChanged;
+
+  // The image behind the canvas, for showing it. Do not keep a copy of the
+  // QImage across drawing (the pixels are written in place): take
+  // Snapshot() for that.
+  const QImage& Image() const;
+  QImage Snapshot() const;
+
+  TCanvas(const TCanvas&) = delete;
+  TCanvas& operator=(const TCanvas&) = delete;
+  ~TCanvas();
+
+ private:
+  friend class TBitmap;
+  explicit TCanvas(TBitmap* owner);
+
+  // Called by the bitmap whenever its image was replaced.
+  void Rebind();
+
+  static constexpr std::uint32_t ToRgb32(TColor c) {
+    return 0xFF000000u | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+  }
+  static constexpr TColor FromRgb32(std::uint32_t p) {
+    return (p & 0xFF) << 16 | (p & 0xFF00) | (p >> 16 & 0xFF);
+  }
+  bool Inside(int x, int y) const {
+    return x >= 0 && y >= 0 && x < width_ && y < height_;
+  }
+  void Changed(const TRect& r) {
+    const bool first = changed_.IsEmpty();
+    if (first) {
+      changed_ = r;
+    } else {
+      if (r.Left < changed_.Left) changed_.Left = r.Left;
+      if (r.Top < changed_.Top) changed_.Top = r.Top;
+      if (r.Right > changed_.Right) changed_.Right = r.Right;
+      if (r.Bottom > changed_.Bottom) changed_.Bottom = r.Bottom;
+    }
+    if (first && OnChanged) OnChanged();
+  }
+  TRect Clip(const TRect& r) const;
+
+  struct TextKey;
+  struct TextCache;
+  const QImage& RenderText(const std::string& text);
+
+  TBitmap* owner_;
+  std::uint32_t* bits_ = nullptr;
+  int stride_ = 0;  // in pixels
+  int width_ = 0;
+  int height_ = 0;
+  int penX_ = 0;
+  int penY_ = 0;
+  TRect changed_;
+  std::unique_ptr<TextCache> text_;
+};
+
+class TBitmap {
+ public:
+  // An empty bitmap (0 x 0) with a fresh canvas: white brush, black pen,
+  // the default font.
+  TBitmap();
+  ~TBitmap();
+  TBitmap(const TBitmap&) = delete;
+  TBitmap& operator=(const TBitmap&) = delete;
+
+  int Width() const;
+  int Height() const;
+  // Changing the size keeps the pixels that still fit and paints the new
+  // area with the canvas's brush; the canvas stays the same object.
+  void SetWidth(int Value);
+  void SetHeight(int Value);
+  void SetSize(int Width, int Height);
+
+  TCanvas* Canvas() { return canvas_.get(); }
+  const TCanvas* Canvas() const { return canvas_.get(); }
+
+  // Loads the numbered bitmap resource Id from the program's own resources.
+  // Throws EResNotFound naming the id when there is no such resource; the
+  // bitmap is left as it was.
+  void LoadFromResourceID(int Id);
+  // Replaces the pixels with a copy of Source's (the canvas settings stay).
+  void Assign(const TBitmap& Source);
+  // Replaces the pixels with a copy of Image, converted to 32 bits.
+  void LoadFromImage(const QImage& Image);
+
+  // Fires after the size or the whole picture changed (not after drawing).
+  TNotifyEvent OnChange;
+
+  QImage& Image() { return *image_; }
+  const QImage& Image() const { return *image_; }
+
+ private:
+  void Replace(QImage image);
+  void Replace(QImage image, int width, int height);
+
+  // The size as set; the image is empty while either is 0.
+  int width_ = 0;
+  int height_ = 0;
+  std::unique_ptr<QImage> image_;
+  std::unique_ptr<TCanvas> canvas_;
+};
+
+// Holds one bitmap of its own. Assigning a bitmap copies it; OnChange fires
+// whenever the held bitmap is assigned or changes its size or picture.
+class TPicture : public TObject {
+ public:
+  TPicture();
+  ~TPicture();
+  TPicture(const TPicture&) = delete;
+  TPicture& operator=(const TPicture&) = delete;
+
+  TBitmap* Bitmap() { return bitmap_.get(); }
+  const TBitmap* Bitmap() const { return bitmap_.get(); }
+  void SetBitmap(const TBitmap* Value);
+
+  TNotifyEvent OnChange;
+
+ private:
+  std::unique_ptr<TBitmap> bitmap_;
+};

@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <string>
+
+#include "platform/Graphics.h"
+
+namespace {
+
+constexpr TColor kGrey = 0x00808080;
+constexpr TColor kRed = 0x000000FF;
+
+// Every pixel of the canvas that is not `background`, as a bounding box.
+TRect Painted(const TCanvas& c, TColor background) {
+  TRect box{};
+  for (int y = 0; y < c.Height(); ++y)
+    for (int x = 0; x < c.Width(); ++x)
+      if (c.Pixels(x, y) != background) {
+        if (box.IsEmpty()) box = Rect(x, y, x + 1, y + 1);
+        box = Rect(std::min(box.Left, x), std::min(box.Top, y),
+                   std::max(box.Right, x + 1), std::max(box.Bottom, y + 1));
+      }
+  return box;
+}
+
+TEST(Canvas, FreshCanvasHasWhiteBrushBlackPenAndSmallBlackFont) {
+  TBitmap b;
+  EXPECT_EQ(b.Canvas()->Brush.Color, clWhite);
+  EXPECT_EQ(b.Canvas()->Pen.Color, clBlack);
+  EXPECT_EQ(b.Canvas()->Font.Size, 8);
+  EXPECT_EQ(b.Canvas()->Font.Color, clBlack);
+}
+
+TEST(Canvas, PixelsAreExactAndIgnoreOutsideWrites) {
+  TBitmap b;
+  b.SetSize(4, 3);
+  TCanvas* c = b.Canvas();
+  for (TColor color : {TColor(0x00123456), TColor(0x00FF00FF), clBlack}) {
+    c->SetPixels(3, 2, color);
+    EXPECT_EQ(c->Pixels(3, 2), color);
+  }
+  c->SetPixels(4, 0, kRed);
+  c->SetPixels(-1, 0, kRed);
+  EXPECT_EQ(c->Pixels(4, 0), TColor(-1));
+  EXPECT_EQ(Painted(*c, clWhite), Rect(3, 2, 4, 3));
+}
+
+TEST(Canvas, FillRectExcludesRightAndBottomAndClips) {
+  struct Case {
+    TRect fill;
+    TRect painted;
+  };
+  constexpr Case cases[] = {
+      {{2, 3, 5, 7}, {2, 3, 5, 7}},
+      {{0, 0, 1, 1}, {0, 0, 1, 1}},
+      {{-5, -5, 2, 2}, {0, 0, 2, 2}},
+      {{8, 8, 40, 40}, {8, 8, 10, 10}},
+      {{4, 4, 4, 9}, {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.fill.Left) + "," + std::to_string(k.fill.Top));
+    TBitmap b;
+    b.SetSize(10, 10);
+    b.Canvas()->Brush.Color = kRed;
+    b.Canvas()->FillRect(k.fill);
+    EXPECT_EQ(Painted(*b.Canvas(), clWhite), k.painted);
+  }
+}
+
+TEST(Canvas, LineToDrawsOnePixelWideAndExcludesTheEndPoint) {
+  struct Case {
+    int x0, y0, x1, y1;
+    TRect painted;
+  };
+  constexpr Case cases[] = {
+      {2, 5, 9, 5, {2, 5, 9, 6}},   // horizontal, rightwards
+      {9, 5, 2, 5, {3, 5, 10, 6}},  // horizontal, leftwards
+      {4, 1, 4, 8, {4, 1, 5, 8}},   // vertical
+      {0, 0, 5, 5, {0, 0, 5, 5}},   // diagonal
+      {3, 3, 3, 3, {}},             // a zero-length line draws nothing
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.x0) + "," + std::to_string(k.y0) + " to " +
+                 std::to_string(k.x1) + "," + std::to_string(k.y1));
+    TBitmap b;
+    b.SetSize(12, 12);
+    TCanvas* c = b.Canvas();
+    c->Pen.Color = kRed;
+    c->MoveTo(k.x0, k.y0);
+    c->LineTo(k.x1, k.y1);
+    EXPECT_EQ(Painted(*c, clWhite), k.painted);
+    if (!k.painted.IsEmpty()) {
+      EXPECT_EQ(c->Pixels(k.x0, k.y0), kRed);
+      EXPECT_EQ(c->Pixels(k.x1, k.y1), clWhite);
+    }
+  }
+}
+
+TEST(Canvas, LinesContinueFromThePenPosition) {
+  TBitmap b;
+  b.SetSize(8, 8);
+  TCanvas* c = b.Canvas();
+  c->MoveTo(1, 1);
+  c->LineTo(5, 1);
+  c->LineTo(5, 6);
+  EXPECT_EQ(c->Pixels(4, 1), clBlack);
+  EXPECT_EQ(c->Pixels(5, 1), clBlack);  // drawn as the second line's start
+  EXPECT_EQ(c->Pixels(5, 5), clBlack);
+  EXPECT_EQ(c->Pixels(5, 6), clWhite);
+}
+
+TEST(Canvas, CopyRectCopiesPixelForPixel) {
+  TBitmap src;
+  src.SetSize(8, 8);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) src.Canvas()->SetPixels(x, y, RGBColor(x * 30, y * 30, 7));
+  TBitmap dst;
+  dst.SetSize(20, 20);
+  dst.Canvas()->CopyRect(Rect(10, 12, 14, 15), src.Canvas(), Rect(2, 3, 6, 6));
+  EXPECT_EQ(Painted(*dst.Canvas(), clWhite), Rect(10, 12, 14, 15));
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x)
+      EXPECT_EQ(dst.Canvas()->Pixels(10 + x, 12 + y),
+                src.Canvas()->Pixels(2 + x, 3 + y));
+}
+
+TEST(Canvas, CopyRectClipsAtEveryEdgeKeepingPixelsAligned) {
+  TBitmap src;
+  src.SetSize(4, 4);
+  src.Canvas()->SetPixels(0, 0, kRed);
+  src.Canvas()->SetPixels(3, 3, kGrey);
+  TBitmap dst;
+  dst.SetSize(5, 5);
+  // Half the destination hangs off the top-left corner.
+  dst.Canvas()->CopyRect(Rect(-2, -2, 2, 2), src.Canvas(), Rect(0, 0, 4, 4));
+  EXPECT_EQ(dst.Canvas()->Pixels(1, 1), kGrey);
+  EXPECT_EQ(Painted(*dst.Canvas(), clWhite), Rect(1, 1, 2, 2));
+  // And off the bottom-right corner.
+  dst.Canvas()->CopyRect(Rect(4, 4, 8, 8), src.Canvas(), Rect(0, 0, 4, 4));
+  EXPECT_EQ(dst.Canvas()->Pixels(4, 4), kRed);
+}
+
+TEST(Canvas, ReportsOnlyPixelsThatReallyChanged) {
+  TBitmap b;
+  b.SetSize(32, 32);
+  TCanvas* c = b.Canvas();
+  c->TakeChanged();
+  int fired = 0;
+  c->OnChanged = [&] { ++fired; };
+
+  c->FillRect(Rect(0, 0, 32, 32));  // white on white
+  c->SetPixels(3, 3, clWhite);
+  c->MoveTo(0, 0);
+  c->Pen.Color = clWhite;
+  c->LineTo(20, 0);
+  EXPECT_TRUE(c->TakeChanged().IsEmpty());
+  EXPECT_EQ(fired, 0);
+
+  c->SetPixels(3, 4, kRed);
+  c->Brush.Color = kGrey;
+  c->FillRect(Rect(10, 10, 12, 20));
+  EXPECT_EQ(fired, 1) << "fires once until the changes are taken";
+  EXPECT_EQ(c->TakeChanged(), Rect(3, 4, 12, 20));
+
+  // Copying a picture onto itself changes nothing.
+  c->CopyRect(Rect(10, 10, 12, 20), c, Rect(10, 10, 12, 20));
+  EXPECT_TRUE(c->TakeChanged().IsEmpty());
+  EXPECT_EQ(fired, 1);
+}
+
+TEST(Canvas, TextOutPlacesTheBrushFilledBoxAtItsTopLeft) {
+  TBitmap b;
+  b.SetSize(120, 40);
+  TCanvas* c = b.Canvas();
+  c->Brush.Color = kGrey;
+  c->FillRect(Rect(0, 0, 120, 40));
+  c->Brush.Color = clWhite;
+  const std::string text = "得分:45";
+  const int w = c->TextWidth(text);
+  const int h = c->TextHeight(text);
+  ASSERT_GT(w, 20);
+  ASSERT_GE(h, 10);
+  ASSERT_LE(h, 20) << "about 8 points";
+  c->TextOut(5, 7, text);
+
+  EXPECT_EQ(Painted(*c, kGrey), Rect(5, 7, 5 + w, 7 + h));
+  int ink = 0;
+  for (int y = 7; y < 7 + h; ++y)
+    for (int x = 5; x < 5 + w; ++x) {
+      const TColor p = c->Pixels(x, y);
+      EXPECT_TRUE(p == clWhite || p == clBlack) << "crisp black on the brush";
+      ink += p == clBlack;
+    }
+  EXPECT_GT(ink, 40) << "the Chinese characters are drawn, not boxes";
+}
+
+TEST(Canvas, FontSizeChangesTheText) {
+  TBitmap b;
+  TCanvas* c = b.Canvas();
+  const int small = c->TextWidth("失败");
+  c->Font.Size = 20;
+  const int large = c->TextWidth("失败");
+  EXPECT_GT(large, small * 2);
+  c->Font.Size = 8;
+  EXPECT_EQ(c->TextWidth("失败"), small);
+}
+
+TEST(Bitmap, ResizingKeepsTheCanvasAndThePixelsThatFit) {
+  TBitmap b;
+  TCanvas* c = b.Canvas();
+  b.SetWidth(10);
+  b.SetHeight(6);
+  EXPECT_EQ(b.Canvas(), c);
+  EXPECT_EQ(c->Width(), 10);
+  EXPECT_EQ(c->Height(), 6);
+  c->SetPixels(2, 2, kRed);
+  b.SetSize(3, 3);
+  b.SetSize(5, 5);
+  EXPECT_EQ(b.Canvas(), c);
+  EXPECT_EQ(c->Pixels(2, 2), kRed);
+  EXPECT_EQ(c->Pixels(4, 4), clWhite);
+}
+
+TEST(Bitmap, LoadsNumberedResourcesAndNamesAMissingOne) {
+  TBitmap b;
+  b.LoadFromResourceID(101);
+  EXPECT_EQ(b.Width(), 64);
+  EXPECT_EQ(b.Height(), 64);
+
+  TBitmap missing;
+  missing.SetSize(2, 2);
+  try {
+    missing.LoadFromResourceID(4242);
+    FAIL() << "no error for a missing resource";
+  } catch (const EResNotFound& e) {
+    EXPECT_NE(std::string(e.what()).find("4242"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(missing.Width(), 2) << "left as it was";
+}
+
+TEST(Picture, AssigningCopiesAndNotifies) {
+  TPicture p;
+  int changes = 0;
+  p.OnChange = [&](TObject* sender) {
+    EXPECT_EQ(sender, &p);
+    ++changes;
+  };
+  TBitmap b;
+  b.SetSize(6, 4);
+  b.Canvas()->SetPixels(1, 1, kRed);
+  p.SetBitmap(&b);
+  EXPECT_EQ(changes, 1);
+  b.Canvas()->SetPixels(1, 1, kGrey);
+  EXPECT_EQ(p.Bitmap()->Canvas()->Pixels(1, 1), kRed) << "a copy of its own";
+  EXPECT_NE(p.Bitmap(), &b);
+
+  p.Bitmap()->SetWidth(9);
+  EXPECT_EQ(changes, 2) << "a change of the held bitmap notifies too";
+}
+
+}  // namespace
