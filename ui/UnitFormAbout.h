@@ -1,6 +1,10 @@
 // The About dialog: the program's icon, title and version, the home-page and
-// e-mail links and the key help. Created afresh for each showing by the main
-// window's About command and freed when it closes.
+// e-mail links and the key help. The main window's About command creates it
+// afresh for each showing, runs it modally and frees it when it closes.
+//
+// Keys: the Close button starts with the focus, so Enter or Space closes the
+// dialog at once; Escape does nothing; Tab moves between the Close button
+// and the key help only. The close box closes it as the button does.
 #pragma once
 
 #include <QDialog>
@@ -9,6 +13,10 @@
 namespace Ui {
 class TFormAbout;
 }
+
+// The maker's home page and e-mail address: the two links' only source.
+inline constexpr char HomePageAddress[] = "https://www.example.com/zelvora/";
+inline constexpr char MailAddress[] = "zelvora@example.com";
 
 class TFormAbout : public QDialog {
   Q_OBJECT
@@ -20,9 +28,13 @@ class TFormAbout : public QDialog {
   explicit TFormAbout(QWidget* Owner);
   ~TFormAbout() override;
 
-  // The Close button's handler: closes the dialog (a modal exec() returns
-  // with the Rejected result).
+  // The Close button's handler: closes the dialog; a modal exec() returns
+  // QDialog::Rejected.
   void Button1Click();
+
+ protected:
+  void showEvent(QShowEvent* Event) override;
+  void keyPressEvent(QKeyEvent* Event) override;
 
  private:
   std::unique_ptr<Ui::TFormAbout> ui;
