@@ -32,6 +32,7 @@ TRzURLLabel::TRzURLLabel(QWidget* Parent) : QLabel(Parent) {
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::NoFocus);
   setAutoFillBackground(false);
+  setForegroundRole(QPalette::WindowText);
   setTextFormat(Qt::PlainText);
   applycolor();
 }

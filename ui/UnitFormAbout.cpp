@@ -46,7 +46,11 @@ TFormAbout::TFormAbout(QWidget* Owner)
   ui->setupUi(this);
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                  Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-  setBackgroundRole(QPalette::Button);
+  // The face of a button behind everything; the texts keep the window-text
+  // colour (a Button background role would turn them to button text).
+  QPalette face = palette();
+  face.setColor(QPalette::Window, face.color(QPalette::Button));
+  setPalette(face);
   pinfont(this);
   for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) pinfont(w);
 

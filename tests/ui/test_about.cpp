@@ -1,0 +1,442 @@
+// The About dialog through its real handlers on the offscreen platform:
+// components found by name, keys sent through the dialog's window as the
+// system would deliver them, pixels read from the dialog's own rendering.
+#include <gtest/gtest.h>
+
+#include <QFontInfo>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrl>
+#include <memory>
+
+#include "platform/URLLabel.h"
+#include "ui/UnitFormAbout.h"
+
+namespace {
+
+const QColor kUnvisited(60, 60, 120);  // $00783C3C
+const QColor kVisited(130, 95, 70);    // $00465F82
+
+// Stands in for the system's opener while it lives: records every address
+// and answers as told.
+class FakeOpener {
+ public:
+  explicit FakeOpener(bool answer)
+      : answer(answer),
+        previous(SetOpenAddress([this](const QString& a) {
+          opened << a;
+          return this->answer;
+        })) {}
+  ~FakeOpener() { SetOpenAddress(previous); }
+
+  bool answer;
+  QStringList opened;
+
+ private:
+  TOpenAddressFunc previous;
+};
+
+int CountPixels(const QImage& image, const QRect& r, const QColor& c) {
+  int n = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x)
+      n += image.pixelColor(x, y) == c;
+  return n;
+}
+
+class AboutDialog : public ::testing::Test {
+ public:
+  void SetUp() override { Open(); }
+
+  // A fresh dialog, shown and active, as the About command leaves it.
+  void Open() {
+    dialog = std::make_unique<TFormAbout>(nullptr);
+    dialog->show();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+  }
+
+  template <class T = QWidget>
+  T* Find(const char* name) {
+    T* w = dialog->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+  }
+
+  // A key pressed and released while the dialog is the active window.
+  void Key(Qt::Key key) { QTest::keyClick(dialog->windowHandle(), key); }
+
+  QImage Shot() { return dialog->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+  FakeOpener opener{true};
+  std::unique_ptr<TFormAbout> dialog;
+};
+
+TEST_F(AboutDialog, IsAFixedSizeWindowTitledAboutCentredOnTheScreen) {
+  EXPECT_EQ(dialog->windowTitle(), QString("关于"));
+  EXPECT_EQ(dialog->size(), QSize(319, 245));
+  EXPECT_EQ(dialog->minimumSize(), QSize(319, 245));
+  EXPECT_EQ(dialog->maximumSize(), QSize(319, 245));
+  const Qt::WindowFlags flags = dialog->windowFlags();
+  EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
+  EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+  EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+  EXPECT_FALSE(flags & Qt::WindowContextHelpButtonHint);
+
+  const QRect screen = dialog->screen()->geometry();
+  EXPECT_LE(std::abs(dialog->frameGeometry().center().x() - screen.center().x()), 1);
+  EXPECT_LE(std::abs(dialog->frameGeometry().center().y() - screen.center().y()), 1);
+
+  // Centred again at the next showing, wherever it was moved meanwhile.
+  dialog->hide();
+  dialog->move(screen.topLeft());
+  dialog->show();
+  EXPECT_LE(std::abs(dialog->frameGeometry().center().x() - screen.center().x()), 1);
+  EXPECT_LE(std::abs(dialog->frameGeometry().center().y() - screen.center().y()), 1);
+}
+
+TEST_F(AboutDialog, ComponentsComeInTheirOrderAtTheirPlaces) {
+  QStringList order;
+  for (QObject* o : dialog->children())
+    if (o->isWidgetType()) order << o->objectName();
+  EXPECT_EQ(order, QStringList({"Label5", "RzURLLabel4", "Label6", "RzURLLabel1", "Image1",
+                                "Label1", "Label2", "Button1", "Memo1", "Memo2"}));
+
+  struct Fixed {
+    const char* name;
+    QRect rect;
+  };
+  constexpr Fixed kFixed[] = {
+      {"Label6", {8, 114, 88, 13}},   {"Image1", {136, 8, 32, 32}},
+      {"Button1", {240, 216, 75, 25}}, {"Memo1", {51, 136, 246, 72}},
+      {"Memo2", {51, 136, 246, 72}},
+  };
+  for (const Fixed& c : kFixed) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Find(c.name)->geometry(), c.rect);
+  }
+
+  // Sized to their text: each as wide as its caption in its own font, from
+  // its stored left edge (or, right-aligned, to its stored right edge).
+  struct Fitted {
+    const char* name;
+    int left;  // -1: right-aligned, the right edge is at x = 96
+    int top;
+    int height;  // 0: the height of a line of its font
+  };
+  constexpr Fitted kFitted[] = {
+      {"Label5", -1, 90, 0},       {"RzURLLabel4", 101, 89, 13}, {"RzURLLabel1", 100, 113, 13},
+      {"Label1", 72, 50, 0},       {"Label2", 127, 70, 0},
+  };
+  for (const Fitted& c : kFitted) {
+    SCOPED_TRACE(c.name);
+    auto* l = Find<QLabel>(c.name);
+    const QRect g = l->geometry();
+    EXPECT_EQ(g.width(), l->fontMetrics().horizontalAdvance(l->text()));
+    EXPECT_EQ(g.height(), c.height ? c.height : l->fontMetrics().height());
+    EXPECT_EQ(g.top(), c.top);
+    if (c.left < 0)
+      EXPECT_EQ(g.left() + g.width(), 96);
+    else
+      EXPECT_EQ(g.left(), c.left);
+  }
+  // Both captions of the left column end at x = 96, right before the links.
+  EXPECT_EQ(Find("Label6")->geometry().right() + 1, 96);
+  EXPECT_TRUE(Find<QLabel>("Label6")->alignment() & Qt::AlignRight);
+
+  for (QWidget* w : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    SCOPED_TRACE(w->objectName().toStdString());
+    EXPECT_TRUE(dialog->rect().contains(w->geometry())) << "inside the client area";
+  }
+}
+
+TEST_F(AboutDialog, TextsAreExactlyAsStored) {
+  struct Text {
+    const char* name;
+    const char* text;
+  };
+  constexpr Text kTexts[] = {
+      {"Label5", "主页:"}, {"Label6", "邮箱:"}, {"Label1", "Zelvora"}, {"Label2", "(Ver 2.4)"},
+  };
+  for (const Text& c : kTexts) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Find<QLabel>(c.name)->text(), QString::fromUtf8(c.text));
+  }
+  EXPECT_EQ(Find<QPushButton>("Button1")->text(), QString("关闭"));
+  EXPECT_EQ(Find<QPlainTextEdit>("Memo1")->toPlainText(),
+            QString("游戏控制：  \n"
+                    "    ←、→       左右移动方块\n"
+                    "    ↑、空格   方块变形\n"
+                    "    ↓               方块下落"));
+  EXPECT_EQ(Find<QPlainTextEdit>("Memo2")->toPlainText(),
+            QString("Game Control:  \n"
+                    "  left, right key     move around the box\n"
+                    "  up,Space key   block deformation\n"
+                    "  down key          the whereabouts of the box\n"));
+  EXPECT_EQ(Find<QPlainTextEdit>("Memo2")->blockCount(), 5) << "the last line is empty";
+}
+
+TEST_F(AboutDialog, FontsAreTheStoredOnesAtTheirPixelHeights) {
+  struct Font {
+    const char* name;
+    const char* family;
+    int pixels;
+    bool bold;
+    bool underline;
+  };
+  constexpr Font kFonts[] = {
+      {"Label5", "Arial", 12, false, false},  {"Label6", "Arial", 12, false, false},
+      {"Label1", "Arial", 13, true, false},   {"Label2", "Arial", 12, false, false},
+      {"Button1", "Arial", 12, false, false}, {"Memo1", "Arial", 12, false, false},
+      {"RzURLLabel4", "Verdana", 11, false, true},
+      {"RzURLLabel1", "Verdana", 11, false, true},
+  };
+  for (const Font& c : kFonts) {
+    SCOPED_TRACE(c.name);
+    const QFont f = Find(c.name)->font();
+    EXPECT_EQ(f.families().value(0), QString(c.family));
+    EXPECT_EQ(f.pixelSize(), c.pixels);
+    EXPECT_EQ(QFontInfo(f).pixelSize(), c.pixels) << "the font actually used";
+    EXPECT_EQ(f.bold(), c.bold);
+    EXPECT_EQ(f.underline(), c.underline);
+  }
+  EXPECT_EQ(dialog->font().families().value(0), QString("Arial"));
+  EXPECT_EQ(dialog->font().pixelSize(), 12);
+}
+
+TEST_F(AboutDialog, DrawsTheIconAndTheTitleOnTheButtonFace) {
+  const QImage shot = Shot();
+  const QColor face = dialog->palette().color(QPalette::Button);
+  for (QPoint p : {QPoint(2, 2), QPoint(316, 2), QPoint(2, 242), QPoint(200, 230)}) {
+    SCOPED_TRACE(p.x() * 1000 + p.y());
+    EXPECT_EQ(shot.pixelColor(p), face);
+  }
+
+  // The icon pixel for pixel, its transparent parts showing the face.
+  QImage icon(32, 32, QImage::Format_RGB32);
+  icon.fill(face);
+  QPainter(&icon).drawImage(0, 0, QImage(":/icons/MAINICON.png"));
+  EXPECT_EQ(shot.copy(136, 8, 32, 32), icon);
+
+  // The title in the button-text colour; the rest of the texts in the window-text colour.
+  auto* title = Find<QLabel>("Label1");
+  EXPECT_EQ(title->foregroundRole(), QPalette::ButtonText);
+  EXPECT_GT(CountPixels(shot, title->geometry(), title->palette().color(QPalette::ButtonText)), 20);
+
+  // The key help's flat one-pixel frame: its left and top edges are lines
+  // of one colour, with the memo's base colour right inside.
+  auto* memo = Find<QPlainTextEdit>("Memo1");
+  const QRect m = memo->geometry();
+  const QColor frame = shot.pixelColor(m.left(), m.center().y());
+  EXPECT_EQ(CountPixels(shot, QRect(m.left(), m.top(), 1, m.height()), frame), m.height());
+  EXPECT_EQ(CountPixels(shot, QRect(m.left(), m.top(), m.width(), 1), frame), m.width());
+  EXPECT_LT(frame.lightness(), 80) << "a dark line";
+  EXPECT_EQ(shot.pixelColor(m.left() + 1, m.bottom() - 1), memo->palette().color(QPalette::Base));
+}
+
+TEST_F(AboutDialog, OnlyTheChineseKeyHelpShowsAndItCannotBeEdited) {
+  auto* memo1 = Find<QPlainTextEdit>("Memo1");
+  auto* memo2 = Find<QPlainTextEdit>("Memo2");
+  EXPECT_TRUE(memo1->isVisible());
+  EXPECT_FALSE(memo2->isVisible());
+  EXPECT_TRUE(memo2->isHidden());
+  for (QPlainTextEdit* m : {memo1, memo2}) {
+    SCOPED_TRACE(m->objectName().toStdString());
+    EXPECT_TRUE(m->isReadOnly());
+    EXPECT_EQ(m->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(m->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(m->frameShape(), QFrame::Box);
+    EXPECT_EQ(m->frameShadow(), QFrame::Plain);
+    EXPECT_EQ(m->lineWidth(), 1);
+  }
+  // Every line fits without scrolling: the text is fully in view.
+  EXPECT_EQ(memo1->verticalScrollBar()->maximum(), 0);
+  EXPECT_EQ(memo1->horizontalScrollBar()->maximum(), 0);
+
+  const QString before = memo1->toPlainText();
+  Key(Qt::Key_Tab);
+  ASSERT_EQ(dialog->focusWidget(), memo1);
+  for (char ch : {'a', 'b', ' '}) QTest::keyClick(dialog->windowHandle(), ch);
+  for (Qt::Key k : {Qt::Key_Delete, Qt::Key_Backspace, Qt::Key_Down, Qt::Key_Return})
+    Key(k);
+  EXPECT_EQ(memo1->toPlainText(), before);
+  EXPECT_TRUE(dialog->isVisible());
+}
+
+TEST_F(AboutDialog, CloseButtonHasTheFocusSoEnterAndSpaceCloseButEscapeNever) {
+  struct Case {
+    const char* what;
+    bool inMemo;  // the key help has the focus instead of the button
+    Qt::Key key;
+    bool closes;
+  };
+  constexpr Case kCases[] = {
+      {"Return", false, Qt::Key_Return, true}, {"keypad Enter", false, Qt::Key_Enter, true},
+      {"Space", false, Qt::Key_Space, true},   {"Escape", false, Qt::Key_Escape, false},
+      {"Escape in the key help", true, Qt::Key_Escape, false},
+      {"Return in the key help", true, Qt::Key_Return, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Open();
+    EXPECT_EQ(QApplication::focusWidget(), Find("Button1"));
+    if (c.inMemo) {
+      Key(Qt::Key_Tab);
+      ASSERT_EQ(QApplication::focusWidget(), Find("Memo1"));
+    }
+    QSignalSpy rejected(dialog.get(), &QDialog::rejected);
+    QSignalSpy accepted(dialog.get(), &QDialog::accepted);
+    Key(c.key);
+    EXPECT_EQ(rejected.count(), c.closes ? 1 : 0);
+    EXPECT_EQ(accepted.count(), 0);
+    EXPECT_EQ(dialog->isVisible(), !c.closes);
+  }
+}
+
+TEST_F(AboutDialog, TabMovesBetweenTheCloseButtonAndTheKeyHelpOnly) {
+  QWidget* button = Find("Button1");
+  QWidget* memo = Find("Memo1");
+  EXPECT_EQ(QApplication::focusWidget(), button);
+  const struct {
+    Qt::Key key;
+    QWidget* next;
+  } kSteps[] = {{Qt::Key_Tab, memo},
+                {Qt::Key_Tab, button},
+                {Qt::Key_Backtab, memo},
+                {Qt::Key_Backtab, button}};
+  for (const auto& s : kSteps) {
+    Key(s.key);
+    EXPECT_EQ(QApplication::focusWidget(), s.next);
+  }
+  for (const char* name : {"RzURLLabel4", "RzURLLabel1", "Label5", "Image1"})
+    EXPECT_EQ(Find(name)->focusPolicy(), Qt::NoFocus) << name;
+}
+
+TEST_F(AboutDialog, CloseButtonAndCloseBoxCloseIt) {
+  struct Case {
+    const char* what;
+    void (*close)(AboutDialog*);
+  };
+  const Case kCases[] = {
+      {"Close button clicked",
+       [](AboutDialog* t) { QTest::mouseClick(t->Find("Button1"), Qt::LeftButton); }},
+      {"close box", [](AboutDialog* t) { t->dialog->windowHandle()->close(); }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Open();
+    QSignalSpy rejected(dialog.get(), &QDialog::rejected);
+    c.close(this);
+    EXPECT_EQ(rejected.count(), 1);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+  }
+}
+
+TEST_F(AboutDialog, LinksShowTheAddressesAndTargetThem) {
+  auto* home = Find<TRzURLLabel>("RzURLLabel4");
+  auto* mail = Find<TRzURLLabel>("RzURLLabel1");
+  EXPECT_EQ(home->text(), home->URL());
+  EXPECT_EQ(mail->URL(), "mailto:" + mail->text());
+  EXPECT_FALSE(mail->text().contains("mailto"));
+
+  const QUrl page(home->URL(), QUrl::StrictMode);
+  const QUrl address(mail->URL(), QUrl::StrictMode);
+  EXPECT_TRUE(page.isValid());
+  EXPECT_EQ(page.scheme(), "https");
+  EXPECT_TRUE(address.isValid());
+  EXPECT_EQ(address.scheme(), "mailto");
+  // Reserved example domain: no real site or mailbox is ever reached.
+  EXPECT_TRUE(page.host() == "example.com" || page.host().endsWith(".example.com"));
+  EXPECT_TRUE(address.path().endsWith("@example.com"));
+
+  for (TRzURLLabel* l : {home, mail}) {
+    SCOPED_TRACE(l->objectName().toStdString());
+    EXPECT_EQ(l->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_FALSE(l->autoFillBackground());
+    EXPECT_EQ(l->palette().color(QPalette::WindowText), kUnvisited);
+    EXPECT_EQ(l->VisitedColor(), kVisited);
+    EXPECT_FALSE(l->Visited());
+  }
+}
+
+// The links' underlines are drawn at full strength, so the link colour in
+// use shows as exact pixels all along each label.
+TEST_F(AboutDialog, ClickedLinkTurnsBrownOnlyWhenItsTargetOpened) {
+  struct Case {
+    const char* name;
+    const char* other;
+    bool opens;
+  };
+  constexpr Case kCases[] = {
+      {"RzURLLabel4", "RzURLLabel1", true},
+      {"RzURLLabel4", "RzURLLabel1", false},
+      {"RzURLLabel1", "RzURLLabel4", true},
+      {"RzURLLabel1", "RzURLLabel4", false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.name) + (c.opens ? " opens" : " fails"));
+    Open();
+    opener.answer = c.opens;
+    opener.opened.clear();
+    auto* link = Find<TRzURLLabel>(c.name);
+    auto* other = Find<TRzURLLabel>(c.other);
+
+    QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(opener.opened, QStringList{link->URL()});
+    EXPECT_EQ(link->Visited(), c.opens);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(other->Visited());
+
+    const QImage shot = Shot();
+    const QColor now = c.opens ? kVisited : kUnvisited;
+    const QColor gone = c.opens ? kUnvisited : kVisited;
+    EXPECT_GE(CountPixels(shot, link->geometry(), now), link->width() - 2);
+    EXPECT_EQ(CountPixels(shot, link->geometry(), gone), 0);
+    EXPECT_GE(CountPixels(shot, other->geometry(), kUnvisited), other->width() - 2);
+  }
+}
+
+TEST_F(AboutDialog, OnlyALeftClickOnTheLinkOpensIt) {
+  auto* link = Find<TRzURLLabel>("RzURLLabel4");
+  QTest::mouseClick(link, Qt::RightButton, {}, QPoint(5, 5));
+  QTest::mouseClick(link, Qt::MiddleButton, {}, QPoint(5, 5));
+  // Pressed on the link, released away from it: no click.
+  QTest::mousePress(link, Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mouseRelease(link, Qt::LeftButton, {}, QPoint(5, link->height() + 20));
+  EXPECT_TRUE(opener.opened.isEmpty());
+  EXPECT_FALSE(link->Visited());
+  // Keys never reach a link: it takes no focus.
+  Key(Qt::Key_Tab);
+  EXPECT_NE(QApplication::focusWidget(), link);
+  EXPECT_TRUE(opener.opened.isEmpty());
+}
+
+TEST_F(AboutDialog, NextShowingStartsWithBothLinksUnvisited) {
+  for (const char* name : {"RzURLLabel4", "RzURLLabel1"})
+    QTest::mouseClick(Find(name), Qt::LeftButton, {}, QPoint(5, 5));
+  ASSERT_EQ(opener.opened.size(), 2);
+  ASSERT_TRUE(Find<TRzURLLabel>("RzURLLabel4")->Visited());
+  Key(Qt::Key_Return);
+  ASSERT_FALSE(dialog->isVisible());
+
+  Open();
+  const QImage shot = Shot();
+  for (const char* name : {"RzURLLabel4", "RzURLLabel1"}) {
+    SCOPED_TRACE(name);
+    auto* link = Find<TRzURLLabel>(name);
+    EXPECT_FALSE(link->Visited());
+    EXPECT_GE(CountPixels(shot, link->geometry(), kUnvisited), link->width() - 2);
+    EXPECT_EQ(CountPixels(shot, link->geometry(), kVisited), 0);
+  }
+}
+
+}  // namespace
