@@ -1,0 +1,92 @@
+// The application object: owns the program's windows and runs the event loop.
+//
+// One TApplication exists while the program runs; the global `Application`
+// points at it from its construction to its destruction. Initialize() makes
+// the toolkit's application (unless one exists already, as in tests), whose
+// event delivery is guarded: an exception that no handler caught is handed
+// to HandleException() and the loop goes on. Handlers that forms call
+// themselves (menu commands, keys) are guarded the same way through Guard().
+//
+// CreateForm() makes a window owned by the application; the first one made
+// is the main form. Run() shows the main form and returns when it has been
+// closed. The destructor frees every owned form, newest first, and then the
+// toolkit's application if Initialize() made it.
+//
+// The report of an uncaught exception is a message box by default; set
+// OnException to replace it (tests do, so that nothing ever waits for a
+// click).
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Types.h"
+
+class QApplication;
+class QWidget;
+
+class TApplication : public TObject {
+ public:
+  // Becomes `Application`. argc and argv are handed to the toolkit by
+  // Initialize() and must outlive this object.
+  TApplication(int& argc, char** argv);
+  ~TApplication();
+  TApplication(const TApplication&) = delete;
+  TApplication& operator=(const TApplication&) = delete;
+
+  // Starts the toolkit: makes its application object (guarded, see above)
+  // unless one exists, and gives the program its title and icon. Where no
+  // window can be opened at all (no display), prints one plain line saying
+  // so to standard error and ends the program with exit code 2.
+  void Initialize();
+
+  // Makes a window of class T owned by the application and stores it in
+  // Reference. The first form made becomes the main form.
+  // REQUIRES: T derives from QWidget and has a constructor T(QWidget* Owner).
+  template <class T>
+  void CreateForm(T*& Reference) {
+    T* form = new T(nullptr);
+    Adopt(form);
+    Reference = form;
+  }
+
+  // Shows the main form and handles events until the main form has closed
+  // (or Terminate() was called). Returns at once without a main form.
+  void Run();
+  // Ends the event loop; Run() returns.
+  void Terminate();
+  bool Terminated() const { return terminated_; }
+
+  QWidget* MainForm() const { return main_; }
+
+  // Calls Handler; an exception it throws is reported by HandleException()
+  // and goes no further.
+  void Guard(const std::function<void()>& Handler);
+
+  // Reports the exception being handled (call it only inside a catch block):
+  // through OnException if set, else by ShowException().
+  void HandleException(TObject* Sender);
+  // Shows E's message in a modal message box titled with Title.
+  void ShowException(const std::exception& E);
+
+  // Replaces the report of uncaught exceptions when set.
+  std::function<void(TObject* Sender, const std::exception& E)> OnException;
+
+  std::string Title = "Zelvora";
+
+ private:
+  void Adopt(QWidget* Form);
+
+  int& argc_;
+  char** argv_;
+  std::unique_ptr<QApplication> app_;  // when Initialize() made it
+  std::vector<QWidget*> forms_;        // owned, in order of creation
+  QWidget* main_ = nullptr;
+  bool terminated_ = false;
+};
+
+// The application object while one exists; null otherwise.
+extern TApplication* Application;

@@ -1,0 +1,45 @@
+#include "platform/Image.h"
+
+#include <QImage>
+#include <QPaintEvent>
+#include <QPainter>
+#include <utility>
+
+TImage::TImage(QWidget* Parent)
+    : QWidget(Parent), picture_(std::make_unique<TPicture>()) {
+  setFocusPolicy(Qt::NoFocus);
+  setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+  picture_->OnChange = [this](TObject*) { update(); };
+  // The first change after each flush schedules one; the flush turns all the
+  // changes made until then into one repaint of their bounding rectangle.
+  picture_->Bitmap()->Canvas()->OnChanged = [this] {
+    if (flushPending_) return;
+    flushPending_ = true;
+    QMetaObject::invokeMethod(this, &TImage::Flush, Qt::QueuedConnection);
+  };
+}
+
+TImage::~TImage() { picture_->Bitmap()->Canvas()->OnChanged = nullptr; }
+
+TCanvas* TImage::Canvas() {
+  TBitmap* bitmap = picture_->Bitmap();
+  if (bitmap->Width() == 0 || bitmap->Height() == 0)
+    bitmap->SetSize(width(), height());
+  return bitmap->Canvas();
+}
+
+void TImage::Flush() {
+  flushPending_ = false;
+  const TRect r = picture_->Bitmap()->Canvas()->TakeChanged();
+  if (!r.IsEmpty()) update(QRect(r.Left, r.Top, r.Width(), r.Height()));
+}
+
+void TImage::paintEvent(QPaintEvent* Event) {
+  const QImage& image = std::as_const(*picture_->Bitmap()).Image();
+  if (image.isNull()) return;
+  QPainter painter(this);
+  for (const QRect& r : Event->region()) {
+    const QRect part = r & image.rect();
+    if (!part.isEmpty()) painter.drawImage(part.topLeft(), image, part);
+  }
+}

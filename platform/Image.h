@@ -1,0 +1,51 @@
+// Image: a control that shows a picture's bitmap and gives its canvas.
+//
+// The image owns one TPicture. Canvas() is the canvas of the picture's
+// bitmap; when the picture holds no bitmap yet (0 x 0), it first gets one of
+// the image's current size, painted with the canvas's brush (white). The
+// bitmap may be resized at will: its canvas stays the same object, so a
+// board that borrowed it draws on.
+//
+// The control paints the bitmap at its top-left corner, unscaled; where the
+// bitmap does not reach, its parent shows through. It repaints from the
+// bitmap alone: whatever covered, minimised or restored the window, nobody
+// has to draw again. Drawing on the canvas schedules a repaint of only the
+// pixels that changed (the canvas reports them, see Graphics.h); a new size
+// or a new picture repaints the whole control. The image never takes the
+// keyboard focus and asks for no particular size: its parent's layout gives
+// it one.
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+#include "platform/Graphics.h"
+#include "platform/Types.h"
+
+class TImage : public QWidget, public TObject {
+  Q_OBJECT
+
+ public:
+  explicit TImage(QWidget* Parent = nullptr);
+  ~TImage() override;
+
+  TPicture* Picture() { return picture_.get(); }
+  // The picture's bitmap's canvas, the bitmap first made the image's size if
+  // the picture had none. Owned by the picture; valid while the image lives.
+  TCanvas* Canvas();
+
+  int Width() const { return width(); }
+  int Height() const { return height(); }
+
+  QSize sizeHint() const override { return QSize(0, 0); }
+  QSize minimumSizeHint() const override { return QSize(0, 0); }
+
+ protected:
+  void paintEvent(QPaintEvent* Event) override;
+
+ private:
+  void Flush();
+
+  std::unique_ptr<TPicture> picture_;
+  bool flushPending_ = false;
+};
