@@ -2,7 +2,7 @@
 zelvora_test(ui_tests
   ui/test_main_window.cpp
   ui/test_about.cpp)
-target_link_libraries(ui_tests PRIVATE ui)
+target_link_libraries(ui_tests PRIVATE ui resources)
 
 # End to end: the real program in a real X server.
 include(e2e/e2e.cmake OPTIONAL)
