@@ -25,3 +25,10 @@ deps-test:
 
 clean:
 	rm -rf build
+
+# Benchmarks: an optimised build, figures as ratios against floors measured
+# in the same run (see docs/performance.md).
+bench: deps-test
+	cmake --preset release
+	cmake --build --preset release
+	./build/release/bench/bench_engine

@@ -10,9 +10,65 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 #include "platform/Fonts.h"
 
 // ---------------------------------------------------------------- TCanvas
+
+namespace {
+
+// Whether a run of n pixels differs from another run, or from one colour.
+// Written as reductions without early exits so that the compiler turns them
+// into wide vector compares: the runs are short (a cell is 16 pixels).
+inline bool Differs(const std::uint32_t* a, const std::uint32_t* b, int n) {
+  std::uint32_t diff = 0;
+  for (int i = 0; i < n; ++i) diff |= a[i] ^ b[i];
+  return diff != 0;
+}
+
+inline bool Differs(const std::uint32_t* a, std::uint32_t v, int n) {
+  std::uint32_t diff = 0;
+  for (int i = 0; i < n; ++i) diff |= a[i] ^ v;
+  return diff != 0;
+}
+
+// Cell-wide runs, the common case, compared 128 bits at a time where the
+// processor has them.
+constexpr int kCell = 16;
+
+#if defined(__SSE2__) || defined(_M_X64)
+inline bool DiffersCell(const std::uint32_t* a, const std::uint32_t* b) {
+  __m128i diff = _mm_setzero_si128();
+  for (int i = 0; i < kCell; i += 4) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+    diff = _mm_or_si128(diff, _mm_xor_si128(x, y));
+  }
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(diff, _mm_setzero_si128())) != 0xFFFF;
+}
+
+inline bool DiffersCell(const std::uint32_t* a, std::uint32_t v) {
+  const __m128i y = _mm_set1_epi32(int(v));
+  __m128i diff = _mm_setzero_si128();
+  for (int i = 0; i < kCell; i += 4) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+    diff = _mm_or_si128(diff, _mm_xor_si128(x, y));
+  }
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(diff, _mm_setzero_si128())) != 0xFFFF;
+}
+#else
+inline bool DiffersCell(const std::uint32_t* a, const std::uint32_t* b) {
+  return Differs(a, b, kCell);
+}
+inline bool DiffersCell(const std::uint32_t* a, std::uint32_t v) {
+  return Differs(a, v, kCell);
+}
+#endif
+
+}  // namespace
 
 // Rendered texts are kept so that drawing the same text again (the score,
 // every tick) costs one compare-and-copy of its pixels.
@@ -51,6 +107,26 @@ void TCanvas::Rebind() {
               ? reinterpret_cast<std::uint32_t*>(img.bits())
               : nullptr;
   stride_ = bits_ ? int(img.bytesPerLine() / 4) : 0;
+  blockColumns_ = (width_ + kBlock - 1) / kBlock;
+  blocks_.assign(std::size_t(blockColumns_) * ((height_ + kBlock - 1) / kBlock),
+                 Block{});
+  version_ = ++versions_;
+}
+
+TCanvas::Block* TCanvas::GridBlock(const TRect& r) {
+  if (r.Left % kBlock || r.Top % kBlock || r.Width() != kBlock ||
+      r.Height() != kBlock || r.Left < 0 || r.Top < 0 || r.Right > width_ ||
+      r.Bottom > height_)
+    return nullptr;
+  return &blocks_[std::size_t(r.Top / kBlock) * blockColumns_ + r.Left / kBlock];
+}
+
+void TCanvas::Forget(const TRect& r) {
+  const int c0 = r.Left / kBlock, c1 = (r.Right - 1) / kBlock;
+  const int r0 = r.Top / kBlock, r1 = (r.Bottom - 1) / kBlock;
+  for (int br = r0; br <= r1; ++br)
+    for (int bc = c0; bc <= c1; ++bc)
+      blocks_[std::size_t(br) * blockColumns_ + bc].kind = Block::kUnknown;
 }
 
 const QImage& TCanvas::Image() const { return owner_->Image(); }
@@ -72,17 +148,35 @@ void TCanvas::FillRect(const TRect& Rect) {
   const TRect r = Clip(Rect);
   if (r.IsEmpty()) return;
   const std::uint32_t v = ToRgb32(Brush.Color);
+  Block* block = GridBlock(r);
+  if (block && block->kind == Block::kFill && block->fill == v) return;
   bool any = false;
-  for (int y = r.Top; y < r.Bottom; ++y) {
-    std::uint32_t* row = bits_ + y * stride_;
-    for (int x = r.Left; x < r.Right; ++x) {
-      if (row[x] != v) {
-        row[x] = v;
+  const int w = r.Width();
+  if (w == kCell) {
+    for (int y = r.Top; y < r.Bottom; ++y) {
+      std::uint32_t* row = bits_ + y * stride_ + r.Left;
+      if (DiffersCell(row, v)) {
+        for (int i = 0; i < kCell; ++i) row[i] = v;
+        any = true;
+      }
+    }
+  } else {
+    for (int y = r.Top; y < r.Bottom; ++y) {
+      std::uint32_t* row = bits_ + y * stride_ + r.Left;
+      if (Differs(row, v, w)) {
+        std::fill(row, row + w, v);
         any = true;
       }
     }
   }
   if (any) Changed(r);
+  // Remember the blocks the fill covered whole.
+  for (int by = (r.Top + kBlock - 1) / kBlock; (by + 1) * kBlock <= r.Bottom; ++by)
+    for (int bx = (r.Left + kBlock - 1) / kBlock; (bx + 1) * kBlock <= r.Right; ++bx) {
+      Block& b = blocks_[std::size_t(by) * blockColumns_ + bx];
+      b.kind = Block::kFill;
+      b.fill = v;
+    }
 }
 
 void TCanvas::CopyRect(const TRect& Dest, const TCanvas* Canvas,
@@ -99,17 +193,27 @@ void TCanvas::CopyRect(const TRect& Dest, const TCanvas* Canvas,
   w = std::min({w, width_ - dl, Canvas->width_ - sl});
   h = std::min({h, height_ - dt, Canvas->height_ - st});
   if (w <= 0 || h <= 0) return;
-  const std::size_t bytes = std::size_t(w) * 4;
+  Block* block = Canvas != this ? GridBlock(Rect(dl, dt, dl + w, dt + h)) : nullptr;
+  if (block && block->kind == Block::kCopy && block->source == Canvas &&
+      block->sourceX == sl && block->sourceY == st &&
+      block->sourceVersion == Canvas->version_)
+    return;
   bool any = false;
   for (int y = 0; y < h; ++y) {
     std::uint32_t* d = bits_ + (dt + y) * stride_ + dl;
     const std::uint32_t* s = Canvas->bits_ + (st + y) * Canvas->stride_ + sl;
-    if (std::memcmp(d, s, bytes) != 0) {
-      std::memmove(d, s, bytes);
+    if (w == kCell && Canvas != this) {
+      if (DiffersCell(d, s)) {
+        std::memcpy(d, s, kCell * 4);
+        any = true;
+      }
+    } else if (Differs(d, s, w)) {
+      std::memmove(d, s, std::size_t(w) * 4);
       any = true;
     }
   }
   if (any) Changed(Rect(dl, dt, dl + w, dt + h));
+  if (block) *block = Block{Block::kCopy, Canvas, sl, st, Canvas->version_, 0};
 }
 
 void TCanvas::LineTo(int X, int Y) {

@@ -9,11 +9,17 @@
 // TakeChanged(): an operation that writes the colours already there changes
 // nothing. Whoever shows the canvas listens to OnChanged, which fires once
 // each time the canvas goes from unchanged to changed.
+//
+// Drawing a field of tiles again and again is cheap: the canvas remembers,
+// for each 16 x 16 block on the 16-pixel grid, the tile copied or the colour
+// filled into it last, and skips a copy or fill that would put the same
+// pixels there again. Any other change of the block forgets it.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/Types.h"
 
@@ -120,6 +126,8 @@ class TCanvas {
     return x >= 0 && y >= 0 && x < width_ && y < height_;
   }
   void Changed(const TRect& r) {
+    version_ = ++versions_;
+    if (!blocks_.empty()) Forget(r);
     const bool first = changed_.IsEmpty();
     if (first) {
       changed_ = r;
@@ -133,6 +141,19 @@ class TCanvas {
   }
   TRect Clip(const TRect& r) const;
 
+  // What a block of the grid was last given as a whole.
+  struct Block {
+    enum Kind : std::uint8_t { kUnknown, kCopy, kFill } kind = kUnknown;
+    const TCanvas* source = nullptr;
+    int sourceX = 0;
+    int sourceY = 0;
+    std::uint64_t sourceVersion = 0;
+    std::uint32_t fill = 0;
+  };
+  static constexpr int kBlock = 16;
+  Block* GridBlock(const TRect& r);
+  void Forget(const TRect& r);
+
   struct TextKey;
   struct TextCache;
   const QImage& RenderText(const std::string& text);
@@ -145,6 +166,12 @@ class TCanvas {
   int penX_ = 0;
   int penY_ = 0;
   TRect changed_;
+  // Stamped afresh from one counter for all canvases at every real change,
+  // so a remembered copy never matches a different source.
+  inline static std::uint64_t versions_ = 0;
+  std::uint64_t version_ = 0;
+  std::vector<Block> blocks_;
+  int blockColumns_ = 0;
   std::unique_ptr<TextCache> text_;
 };
 
@@ -180,10 +207,12 @@ class TBitmap {
   // Fires after the size or the whole picture changed (not after drawing).
   TNotifyEvent OnChange;
 
-  QImage& Image() { return *image_; }
   const QImage& Image() const { return *image_; }
 
  private:
+  friend class TCanvas;
+  QImage& Image() { return *image_; }
+
   void Replace(QImage image);
   void Replace(QImage image, int width, int height);
 

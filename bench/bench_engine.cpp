@@ -1,0 +1,170 @@
+// The engine's hot paths, each timed against the floor: one memcpy of the
+// field's pixels (256 x 336 x 4 bytes). Prints every figure with its ratio.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Udiamonds.h"
+
+namespace {
+
+constexpr int kWidth = 256, kHeight = 336;
+
+using Clock = std::chrono::steady_clock;
+
+// A board on a canvas the size of the field, painted as the window paints
+// it, with rows 5 ... 19 filled but for one hole each.
+struct Heap {
+  std::unique_ptr<TBitmap> sheet = std::make_unique<TBitmap>();
+  std::unique_ptr<TDispGroup> g;
+  TBitmap image;
+
+  Heap() {
+    sheet->LoadFromResourceID(101);
+    g = std::make_unique<TDispGroup>(sheet.get(), 1, 2, 15, 20);
+    image.SetSize(kWidth, kHeight);
+    g->canvas = image.Canvas();
+    for (int r = 5; r <= 19; ++r)
+      for (int c = 1; c <= 14; ++c) g->board[r][c] = c == 1 + r % 14 ? 0 : 1;
+    Place(4, 7, 2);  // a T: its empty bottom row passes over the heap
+    TCanvas* cv = image.Canvas();
+    cv->FillRect(Rect(0, 0, kWidth, kHeight));
+    g->drawwalls();
+    g->drawboard(1);
+    g->drawdiamond();
+    cv->TakeChanged();
+  }
+  void Place(int kind, int x, int y) {
+    TDiamonds& d = *g->diamond;
+    d.kind = kind;
+    d.cells = shapes[kind];
+    d.x = x;
+    d.y = y;
+    d.tile = 6;
+    d.active = 1;
+  }
+};
+
+template <class F>
+void Timed(benchmark::State& state, F&& f) {
+  const auto t0 = Clock::now();
+  f();
+  const auto t1 = Clock::now();
+  state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+}
+
+void Floor(benchmark::State& state) {
+  std::vector<std::uint32_t> a(kWidth * kHeight, 1), b(kWidth * kHeight);
+  for (auto _ : state) {
+    Timed(state, [&] { std::memcpy(b.data(), a.data(), a.size() * 4); });
+    benchmark::DoNotOptimize(b.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+void SteadyTick(benchmark::State& state) {
+  Heap h;
+  for (auto _ : state) {
+    Timed(state, [&] { h.g->tick(nullptr); });
+    // Put the piece back where it started, outside the timing.
+    h.g->erasediamond();
+    h.g->diamond->y = 2;
+    h.g->drawdiamond();
+  }
+  if (h.g->diamond->active != 1) state.SkipWithError("the piece landed");
+}
+
+void LandingTick(benchmark::State& state) {
+  Heap h;
+  // Rows 17 ... 19 lack only column 8, where an upright bar lands.
+  for (int r = 17; r <= 19; ++r)
+    for (int c = 1; c <= 14; ++c) h.g->board[r][c] = c == 8 ? 0 : 1;
+  h.Place(1, 7, 17);
+  TCanvas* cv = h.image.Canvas();
+  cv->FillRect(Rect(0, 0, kWidth, kHeight));
+  h.g->drawwalls();
+  h.g->drawboard(1);
+  h.g->drawdiamond();
+  const auto board = h.g->board;
+  const auto piece = *h.g->diamond;
+  h.g->rng.SetSeed(7);
+  for (auto _ : state) {
+    Timed(state, [&] { h.g->tick(nullptr); });
+    if (h.g->score % 45 != 0) state.SkipWithError("not three rows");
+    // Paint the field afresh, as the window does for a new board.
+    h.g->board = board;
+    *h.g->diamond = piece;
+    cv->FillRect(Rect(0, 0, kWidth, kHeight));
+    h.g->drawwalls();
+    h.g->drawboard(1);
+    h.g->drawdiamond();
+    cv->TakeChanged();
+  }
+}
+
+void DrawBoard(benchmark::State& state) {
+  Heap h;
+  for (auto _ : state) Timed(state, [&] { h.g->drawboard(1); });
+}
+
+void GridOn(benchmark::State& state) {
+  Heap h;
+  for (auto _ : state) {
+    Timed(state, [&] { h.g->setgrid(true); });
+    h.g->setgrid(false);
+  }
+}
+
+void GridOff(benchmark::State& state) {
+  Heap h;
+  for (auto _ : state) {
+    h.g->setgrid(true);
+    Timed(state, [&] { h.g->setgrid(false); });
+  }
+}
+
+BENCHMARK(Floor)->UseManualTime()->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(SteadyTick)->UseManualTime()->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(LandingTick)->UseManualTime()->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(DrawBoard)->UseManualTime()->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(GridOn)->UseManualTime()->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(GridOff)->UseManualTime()->Repetitions(5)->ReportAggregatesOnly();
+
+// Keeps each benchmark's median and prints them against the floor's.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs)
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+        medians[r.run_name.function_name] = r.GetAdjustedRealTime();
+  }
+  std::map<std::string, double> medians;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const double floor = reporter.medians["Floor"];
+  if (floor <= 0) return 0;
+  std::printf("\n%-12s %12s %10s\n", "measure", "median ns", "x floor");
+  for (const char* name :
+       {"Floor", "SteadyTick", "LandingTick", "DrawBoard", "GridOn", "GridOff"}) {
+    const auto it = reporter.medians.find(name);
+    if (it == reporter.medians.end()) continue;
+    std::printf("%-12s %12.0f %10.2f\n", name, it->second, it->second / floor);
+  }
+  return 0;
+}
