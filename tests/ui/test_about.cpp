@@ -13,10 +13,15 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QPointer>
+#include <QTimer>
 #include <QUrl>
+#include <functional>
 #include <memory>
 
+#include "engine/Udiamonds.h"
 #include "platform/URLLabel.h"
+#include "ui/UFormMain.h"
 #include "ui/UnitFormAbout.h"
 
 namespace {
@@ -436,6 +441,155 @@ TEST_F(AboutDialog, NextShowingStartsWithBothLinksUnvisited) {
     EXPECT_FALSE(link->Visited());
     EXPECT_GE(CountPixels(shot, link->geometry(), kUnvisited), link->width() - 2);
     EXPECT_EQ(CountPixels(shot, link->geometry(), kVisited), 0);
+  }
+}
+
+// The About command in the main window: the dialog runs modally while the
+// game behind it goes on untouched.
+class AboutCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form = std::make_unique<TFormMain>(nullptr);
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  }
+
+  // Chooses About and, while the dialog is open, runs During; then presses
+  // Enter on the dialog. Whatever During does, the dialog is closed in the
+  // end so that the command returns.
+  void About(const std::function<void(TFormAbout*)>& During) {
+    QPointer<TFormAbout> shown;
+    bool sawdialog = false;
+    QTimer::singleShot(0, [&] {
+      shown = FormAbout;
+      sawdialog = FormAbout != nullptr;
+      if (!FormAbout) return;
+      // A window manager makes a new dialog the active window; the
+      // offscreen platform leaves that to the program.
+      FormAbout->activateWindow();
+      if (QTest::qWaitFor([] { return FormAbout->isActiveWindow(); })) During(FormAbout);
+      if (FormAbout && FormAbout->isVisible())
+        QTest::keyClick(FormAbout->windowHandle(), Qt::Key_Return);
+      if (FormAbout && FormAbout->isVisible()) {
+        ADD_FAILURE() << "Enter did not close the dialog";
+        FormAbout->reject();
+      }
+    });
+    form->N9Click(nullptr);
+    ASSERT_TRUE(sawdialog) << "no dialog in FormAbout while it was shown";
+    EXPECT_EQ(FormAbout, nullptr);
+    EXPECT_TRUE(shown.isNull()) << "the dialog is freed when it closes";
+  }
+
+  // Keys pressed at the dialog, and keys aimed at the main window as a
+  // window system would send them to it. The arrows move the dialog's focus
+  // (Left from the Close button to the key help, where the others move the
+  // caret); Tab brings it back to the Close button.
+  void PressGameKeys(TFormAbout* dialog) {
+    for (Qt::Key k : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_Tab})
+      QTest::keyClick(dialog->windowHandle(), k);
+    EXPECT_EQ(QApplication::focusWidget(), dialog->findChild<QWidget*>("Button1"));
+    for (Qt::Key k : {Qt::Key_Left, Qt::Key_Left, Qt::Key_Up, Qt::Key_Return})
+      QTest::keyClick(form->windowHandle(), k);
+  }
+
+  FakeOpener opener{true};
+  std::unique_ptr<TFormMain> form;
+};
+
+TEST_F(AboutCommand, ShowsTheDialogModallyOwnedByTheMainWindow) {
+  bool checked = false;
+  About([&](TFormAbout* d) {
+    EXPECT_EQ(d->parentWidget(), form.get());
+    EXPECT_TRUE(d->isModal());
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), d);
+    EXPECT_EQ(QApplication::focusWidget(), d->findChild<QWidget*>("Button1"));
+    checked = true;
+  });
+  EXPECT_TRUE(checked);
+  // A second showing is a new dialog, again with the focus on Close.
+  checked = false;
+  About([&](TFormAbout* d) {
+    EXPECT_EQ(QApplication::focusWidget(), d->findChild<QWidget*>("Button1"));
+    checked = true;
+  });
+  EXPECT_TRUE(checked);
+}
+
+TEST_F(AboutCommand, RunningGameGoesOnBehindTheDialogAndNoKeyReachesIt) {
+  form->gamestart();
+  ASSERT_TRUE(form->started);
+  TDispGroup* board = DispGroup;
+  board->setinterval(20);
+  // The route the keys take below does reach the board while no dialog is
+  // open.
+  const int x = board->diamond->x;
+  QTest::keyClick(form->windowHandle(), Qt::Key_Left);
+  ASSERT_EQ(board->diamond->x, x - 1);
+  const TDiamonds before = *board->diamond;
+
+  About([&](TFormAbout* d) {
+    PressGameKeys(d);
+    // Two ticks later the same piece has fallen two rows, neither shifted
+    // nor turned.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return board->diamond->y >= before.y + 2; }));
+    EXPECT_EQ(board->diamond->x, before.x);
+    EXPECT_EQ(board->diamond->cells, before.cells);
+    EXPECT_TRUE(board->getrunning()) << "Enter at the main window paused the game";
+    EXPECT_TRUE(d->isVisible());
+  });
+
+  EXPECT_EQ(DispGroup, board);
+  EXPECT_TRUE(board->getrunning()) << "the Enter that closed the dialog reached the game";
+  EXPECT_EQ(board->getinterval(), 20u);
+  const int y = board->diamond->y;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return board->diamond->y != y; })) << "the game goes on";
+}
+
+TEST_F(AboutCommand, ChangesNothingWithoutAGameOrWithAPausedOrLostGame) {
+  enum State { kNoGame, kPaused, kLost };
+  const struct {
+    const char* what;
+    State state;
+  } kCases[] = {{"no game", kNoGame}, {"paused", kPaused}, {"lost", kLost}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    if (c.state != kNoGame) {
+      form->gamestart();
+      ASSERT_NE(DispGroup, nullptr);
+      form->N14Click(nullptr);  // grid on: a setting of its own to keep
+      form->N11Click(nullptr);  // 400 ms
+    }
+    if (c.state == kPaused) form->N21Click(nullptr);
+    if (c.state == kLost) {
+      // Heap up to the ceiling: the next piece appears on it.
+      for (int r = DispGroup->top; r < DispGroup->bottom; ++r)
+        for (int col = DispGroup->left; col < DispGroup->right; ++col)
+          DispGroup->board[r][col] = 1;
+      DispGroup->newdiamond();
+    }
+    TDispGroup* board = DispGroup;
+    ASSERT_FALSE(board && board->getrunning());
+    const QSize size = form->size();
+    const QImage field = board ? board->canvas->Snapshot() : QImage();
+    const TDiamonds piece = board ? *board->diamond : TDiamonds(0, 0, 0, 1);
+
+    About([&](TFormAbout* d) { PressGameKeys(d); });
+
+    EXPECT_EQ(DispGroup, board);
+    EXPECT_EQ(form->started, board != nullptr);
+    EXPECT_EQ(form->size(), size);
+    if (!board) continue;
+    EXPECT_FALSE(board->getrunning());
+    EXPECT_TRUE(board->showgrid);
+    EXPECT_EQ(board->getinterval(), 400u);
+    EXPECT_EQ(board->diamond->x, piece.x);
+    EXPECT_EQ(board->diamond->y, piece.y);
+    EXPECT_EQ(board->diamond->cells, piece.cells);
+    EXPECT_TRUE(board->canvas->Snapshot() == field) << "the field changed";
   }
 }
 
