@@ -97,8 +97,9 @@ void TApplication::Initialize() {
     for (const QString& m : std::exchange(startupMessages, {}))
       std::fprintf(stderr, "%s\n", m.toLocal8Bit().constData());
   }
+  // No display name: on X11 Qt would append it to every other window's
+  // title ("关于 — Zelvora" for the About dialog).
   QApplication::setApplicationName(QString::fromStdString(Title));
-  QApplication::setApplicationDisplayName(QString::fromStdString(Title));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/MAINICON.png")));
 }
 
