@@ -9,7 +9,8 @@ pkgs="cmake make g++ ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev
 case $what in
   test|bench|fuzz|soak)
     pkgs="$pkgs libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool
-          x11-utils imagemagick openbox clang libclang-rt-14-dev" ;;
+          x11-utils imagemagick openbox clang libclang-rt-14-dev
+          desktop-file-utils appstream dpkg-dev" ;;
 esac
 
 command -v dpkg >/dev/null 2>&1 || {

@@ -5,6 +5,7 @@ Writes, next to this script in ../resources:
   tiles.bmp     64x64 24-bit tile sheet, sixteen 16x16 tiles, four per row
   MAINICON.ico  32x32 16-colour application icon
   MAINICON.png  the same icon as a 32x32 RGBA PNG
+  icons/NxN/com.example.Zelvora.png  the icon at 32, 64, 128 and 256 pixels
 
 Only the standard library is used and the output is fully deterministic, so
 running the script again reproduces the committed files byte for byte.
@@ -424,6 +425,15 @@ def main(argv):
     write(os.path.join(out, "MAINICON.ico"), encode_ico4(icon))
     rgba = icon_rgba(icon)
     write(os.path.join(out, "MAINICON.png"), encode_png(rgba))
+
+    # The desktop's icon theme wants larger sizes too: whole-number
+    # enlargements of the same pixels, with no smoothing.
+    for k in (1, 2, 4, 8):
+        size = ICON * k
+        folder = os.path.join(out, "icons", "%dx%d" % (size, size))
+        os.makedirs(folder, exist_ok=True)
+        write(os.path.join(folder, "com.example.Zelvora.png"),
+              encode_png(enlarge(rgba, k)))
 
     if len(argv) >= 2 and argv[0] == "--preview":
         write_previews(argv[1], sheet, rgba)
