@@ -1,7 +1,7 @@
 # The front door: `make run` plays, `make test` runs every test.
 # Each target first installs whatever system package is missing.
 
-.PHONY: run test build bench deps clean
+.PHONY: run test build bench deps-run deps-test clean install package package-check
 
 build: deps-test
 	cmake --preset dev
@@ -32,3 +32,20 @@ bench: deps-test
 	cmake --preset release
 	cmake --build --preset release
 	./build/release/bench/bench_engine
+
+# Installing and packaging an optimised build. PREFIX defaults to /usr/local.
+PREFIX ?= /usr/local
+install: deps-run
+	cmake --preset package
+	cmake --build --preset package --target zelvora
+	cmake --install build/package --prefix $(PREFIX)
+
+package: deps-run
+	cmake --preset package
+	cmake --build --preset package --target zelvora
+	cd build/package && cpack -G DEB
+
+# Installs the package into a clean Debian 12 tree and starts the game there
+# under Xvfb (slow: it downloads a minimal system once).
+package-check: package
+	sh tools/package-check.sh build/package

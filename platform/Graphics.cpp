@@ -114,7 +114,7 @@ void TCanvas::Rebind() {
 }
 
 TCanvas::Block* TCanvas::GridBlock(const TRect& r) {
-  if (r.Left % kBlock || r.Top % kBlock || r.Width() != kBlock ||
+  if (((r.Left | r.Top) & (kBlock - 1)) != 0 || r.Width() != kBlock ||
       r.Height() != kBlock || r.Left < 0 || r.Top < 0 || r.Right > width_ ||
       r.Bottom > height_)
     return nullptr;

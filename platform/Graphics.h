@@ -127,7 +127,11 @@ class TCanvas {
   }
   void Changed(const TRect& r) {
     version_ = ++versions_;
-    if (!blocks_.empty()) Forget(r);
+    if (r.Right - r.Left == 1 && r.Bottom - r.Top == 1)  // a single pixel
+      blocks_[std::size_t(r.Top / kBlock) * blockColumns_ + r.Left / kBlock]
+          .kind = Block::kUnknown;
+    else
+      Forget(r);
     const bool first = changed_.IsEmpty();
     if (first) {
       changed_ = r;
