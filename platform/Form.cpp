@@ -8,6 +8,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShowEvent>
+#include <algorithm>
 
 #include "platform/Application.h"
 
@@ -56,8 +57,10 @@ QMargins TForm::Frame() const {
 int TForm::MenuHeight(int Width) const {
   const QWidget* menu = menuWidget();
   if (!menu || menu->isHidden()) return 0;
-  const int h = menu->heightForWidth(Width);
-  return h >= 0 ? h : menu->sizeHint().height();
+  // As the toolkit's layouts measure a menu bar.
+  int h = menu->heightForWidth(std::max(Width, menu->minimumWidth()));
+  if (h < 0) h = menu->sizeHint().height();
+  return std::clamp(h, menu->minimumHeight(), menu->maximumHeight());
 }
 
 int TForm::Width() const { return frameGeometry().width(); }
@@ -67,16 +70,17 @@ int TForm::ClientWidth() const { return width(); }
 int TForm::ClientHeight() const { return height() - MenuHeight(width()); }
 
 void TForm::SetWidth(int Value) {
-  // The same request again, with the same frame, changes nothing: a window
-  // manager that keeps another size is not asked over and over.
-  if (Value == outerWidth_ && Frame() == appliedFrame_) return;
+  // The same request again, with the same frame, only lays the children out
+  // again: a window manager that keeps another size is not asked over and
+  // over.
+  if (Value == outerWidth_ && Frame() == appliedFrame_) return Realign();
   outerWidth_ = Value;
   clientWidth_ = -1;
   ApplyRequests();
 }
 
 void TForm::SetHeight(int Value) {
-  if (Value == outerHeight_ && Frame() == appliedFrame_) return;
+  if (Value == outerHeight_ && Frame() == appliedFrame_) return Realign();
   outerHeight_ = Value;
   clientHeight_ = -1;
   ApplyRequests();

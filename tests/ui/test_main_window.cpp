@@ -1,0 +1,755 @@
+// The main window through its real handlers on the offscreen platform: the
+// window is made by the application object as the program makes it, menu
+// commands are chosen through their menu items, keys are pressed on the
+// window, and pictures are read from the image's bitmap and from what the
+// image widget paints.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFrame>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPaintEvent>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Udiamonds.h"
+#include "platform/Application.h"
+#include "platform/Form.h"
+#include "platform/Image.h"
+#include "platform/Keys.h"
+#include "ui/UFormMain.h"
+#include "ui/UnitFormAbout.h"
+
+namespace {
+
+constexpr TColor kKey = 0x00FF00FF;
+constexpr TColor kGrid = 0x00FFF0F0;
+constexpr int kFieldWidth = 256;   // 16 columns of 16 pixels
+constexpr int kFieldHeight = 336;  // 21 rows
+
+int argc = 1;
+char arg0[] = "ui_tests";
+char* argv[] = {arg0, nullptr};
+
+QImage Rgb32(const QImage& i) { return i.convertToFormat(QImage::Format_RGB32); }
+
+// What the image widget shows, as its own painting renders it.
+QImage Shown(TImage* image) { return Rgb32(image->grab().toImage()); }
+
+class MainWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app = std::make_unique<TApplication>(argc, argv);
+    app->OnException = [this](TObject*, const std::exception& e) {
+      reports.emplace_back(e.what());
+    };
+    app->Initialize();
+    app->CreateForm(FormMain);
+    form = FormMain;
+    sheet.LoadFromResourceID(101);
+  }
+  void TearDown() override {
+    app.reset();  // frees the window and with it any board
+    FormMain = nullptr;
+  }
+
+  void Show() {
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+  }
+  void Start() {
+    form->N2->trigger();
+    ASSERT_TRUE(reports.empty()) << reports.front();
+    ASSERT_NE(DispGroup, nullptr);
+  }
+  void Press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::keyClick(form, key, mods);
+  }
+
+  TCanvas* Canvas() { return form->Image1->Picture()->Bitmap()->Canvas(); }
+
+  // Whether canvas cell (col, row) shows sheet tile `tile`; drawn
+  // transparently, the key-coloured pixels show white background instead.
+  bool ShowsTile(int col, int row, int tile, bool transparent = false) {
+    const TCanvas* s = sheet.Canvas();
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        TColor want = s->Pixels(tile % 4 * 16 + x, tile / 4 * 16 + y);
+        if (transparent && want == kKey) want = clWhite;
+        if (Canvas()->Pixels(col * 16 + x, row * 16 + y) != want) return false;
+      }
+    return true;
+  }
+  bool AllWhite(int left, int top, int right, int bottom) {
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x)
+        if (Canvas()->Pixels(x, y) != clWhite) return false;
+    return true;
+  }
+  bool PieceCell(int col, int row) {
+    const TDiamonds& d = *DispGroup->diamond;
+    const int r = row - d.y, c = col - d.x;
+    return d.active > 0 && r >= 0 && r <= 2 && c >= 0 && c <= 2 &&
+           d.cells[r][c] == 1;
+  }
+
+  // The whole new field: background, walls, ceiling and floor, the score
+  // text above them, the piece, and nothing else.
+  void ExpectNewField() {
+    for (int row = 0; row <= 20; ++row)
+      for (int col = 0; col <= 15; ++col) {
+        SCOPED_TRACE("cell " + std::to_string(col) + "," + std::to_string(row));
+        const bool wall = row >= 1 && (row == 1 || row == 20 || col == 0 ||
+                                       col == 15);
+        if (wall) {
+          EXPECT_TRUE(ShowsTile(col, row, 0));
+        } else if (PieceCell(col, row)) {
+          EXPECT_TRUE(ShowsTile(col, row, DispGroup->diamond->tile, true));
+        } else if (row >= 1) {
+          EXPECT_TRUE(
+              AllWhite(col * 16, row * 16, col * 16 + 16, row * 16 + 16));
+        }
+      }
+    // The score text, as the canvas draws it, at (1, 0).
+    TBitmap text;
+    text.SetSize(kFieldWidth, 16);
+    text.Canvas()->TextOut(1, 0, "得分:0");
+    const int w = text.Canvas()->TextWidth("得分:0");
+    ASSERT_GT(w, 10);
+    int ink = 0;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < kFieldWidth; ++x) {
+        EXPECT_EQ(Canvas()->Pixels(x, y), text.Canvas()->Pixels(x, y))
+            << x << "," << y;
+        ink += text.Canvas()->Pixels(x, y) != clWhite;
+      }
+    EXPECT_GT(ink, 20);
+    // Where the image is larger than the field: white background.
+    EXPECT_TRUE(AllWhite(kFieldWidth, 0, Canvas()->Width(), Canvas()->Height()));
+    EXPECT_TRUE(AllWhite(0, kFieldHeight, Canvas()->Width(), Canvas()->Height()));
+  }
+
+  std::unique_ptr<TApplication> app;
+  TFormMain* form = nullptr;
+  std::vector<std::string> reports;
+  TBitmap sheet;
+};
+
+// ------------------------------------------------------------------ layout
+
+TEST_F(MainWindow, LayoutHasEveryComponentNamedAndCaptionedAsStored) {
+  Show();
+  EXPECT_EQ(form->objectName(), "FormMain");
+  EXPECT_EQ(form->windowTitle(), "Zelvora");
+  EXPECT_EQ(form->findChild<QFrame*>("Panel1"), form->Panel1);
+  EXPECT_EQ(form->findChild<TImage*>("Image1"), form->Image1);
+  EXPECT_EQ(form->findChild<QMenuBar*>("MainMenu1"), form->MainMenu1);
+  EXPECT_EQ(form->findChild<QStatusBar*>("StatusBar1"), form->StatusBar1);
+  EXPECT_EQ(form->menuBar(), form->MainMenu1);
+  EXPECT_EQ(form->centralWidget(), form->Panel1);
+  EXPECT_EQ(form->Image1->parentWidget(), form->Panel1);
+
+  struct Item {
+    const char* name;
+    const char* caption;  // empty: a separator
+  };
+  constexpr Item game[] = {{"N2", "开始"}, {"N3", ""}, {"N13", "重新开始"},
+                           {"N21", "暂停/继续"}};
+  constexpr Item settings[] = {{"N10", "速度减慢100ms"},
+                               {"N11", "速度加快100ms"},
+                               {"N12", "正常速度(500ms)"},
+                               {"N6", ""},
+                               {"N14", "网格(显示/关闭)"}};
+  auto expectMenu = [&](QMenu* menu, const char* name, const char* title,
+                        auto& items) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(form->findChild<QMenu*>(name), menu);
+    EXPECT_EQ(menu->title(), QString::fromUtf8(title));
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_EQ(actions.size(), qsizetype(std::size(items)));
+    for (qsizetype i = 0; i < actions.size(); ++i) {
+      SCOPED_TRACE(items[i].name);
+      EXPECT_EQ(actions[i], form->findChild<QAction*>(items[i].name));
+      EXPECT_EQ(actions[i]->isSeparator(), *items[i].caption == 0);
+      if (*items[i].caption) {
+        EXPECT_EQ(actions[i]->text(), QString::fromUtf8(items[i].caption));
+      }
+      EXPECT_TRUE(actions[i]->shortcut().isEmpty());
+      EXPECT_FALSE(actions[i]->isCheckable());
+    }
+  };
+  expectMenu(form->N1, "N1", "游戏", game);
+  expectMenu(form->N5, "N5", "设置", settings);
+
+  // The menu bar: Game, Settings, then About and Exit as commands.
+  const QList<QAction*> bar = form->MainMenu1->actions();
+  ASSERT_EQ(bar.size(), 4);
+  EXPECT_EQ(bar[0], form->N1->menuAction());
+  EXPECT_EQ(bar[1], form->N5->menuAction());
+  EXPECT_EQ(bar[2], form->N9);
+  EXPECT_EQ(bar[3], form->N7);
+  EXPECT_EQ(form->N9->text(), "关于");
+  EXPECT_EQ(form->N7->text(), "退出");
+  EXPECT_EQ(form->N9->menu(), nullptr);
+  EXPECT_EQ(form->N7->menu(), nullptr);
+  for (QAction* a : form->findChildren<QAction*>())
+    EXPECT_TRUE(a->isEnabled() && a->isVisible()) << a->text().toStdString();
+}
+
+TEST_F(MainWindow, FrameIsFixedWithMinimiseAndCloseAndCentredAtDesignSize) {
+  Show();
+  const Qt::WindowFlags f = form->windowFlags();
+  EXPECT_TRUE(f & Qt::WindowSystemMenuHint);
+  EXPECT_TRUE(f & Qt::WindowMinimizeButtonHint);
+  EXPECT_TRUE(f & Qt::WindowCloseButtonHint);
+  EXPECT_FALSE(f & Qt::WindowMaximizeButtonHint);
+  EXPECT_EQ(form->minimumSize(), form->maximumSize());  // no resizing
+
+  EXPECT_EQ(form->ClientWidth(), 257);
+  EXPECT_EQ(form->ClientHeight(), 381);
+  EXPECT_EQ(form->Panel1->geometry().size(), QSize(257, 362));
+  EXPECT_EQ(form->Panel1->frameWidth(), 1);
+  EXPECT_EQ(form->Panel1->frameShadow(), QFrame::Sunken);
+  EXPECT_EQ(form->Image1->geometry(), QRect(1, 1, 255, 360));
+  EXPECT_EQ(form->StatusBar1->height(), 19);
+  EXPECT_EQ(form->StatusBar1->geometry().bottom(), form->height() - 1);
+  EXPECT_FALSE(form->StatusBar1->isSizeGripEnabled());
+  EXPECT_TRUE(form->StatusBar1->currentMessage().isEmpty());
+
+  const QRect screen = form->screen()->availableGeometry();
+  const QRect outer = form->frameGeometry();
+  EXPECT_LE(std::abs(outer.center().x() - screen.center().x()), 1);
+  EXPECT_LE(std::abs(outer.center().y() - screen.center().y()), 1);
+
+  // No own icon: the application's MAINICON shows.
+  const QImage icon = QIcon(":/icons/MAINICON.png").pixmap(32).toImage();
+  ASSERT_FALSE(icon.isNull());
+  EXPECT_EQ(form->windowIcon().pixmap(32).toImage(), icon);
+
+  // Nothing in the window takes the keyboard: every key goes to the window.
+  for (QWidget* w : form->findChildren<QWidget*>()) {
+    if (!w->isWindow()) {
+      EXPECT_EQ(w->focusPolicy(), Qt::NoFocus) << w->objectName().toStdString();
+    }
+  }
+}
+
+// ------------------------------------------------------------ before Start
+
+TEST_F(MainWindow, BeforeStartEveryKeyAndCommandButStartAboutExitDoesNothing) {
+  Show();
+  const QImage before = Rgb32(form->grab().toImage());
+  constexpr Qt::Key keys[] = {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space,
+                              Qt::Key_Left,   Qt::Key_Up,    Qt::Key_Right,
+                              Qt::Key_Down,   Qt::Key_A,     Qt::Key_Escape};
+  for (Qt::Key k : keys) Press(k);
+  for (QAction* a : {form->N13, form->N21, form->N10, form->N11, form->N12,
+                     form->N14})
+    a->trigger();
+  EXPECT_TRUE(reports.empty());
+  EXPECT_FALSE(form->started);
+  EXPECT_EQ(DispGroup, nullptr);
+  EXPECT_EQ(form->Image1->Picture()->Bitmap()->Width(), 0);  // no picture
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(Rgb32(form->grab().toImage()), before);
+}
+
+// ------------------------------------------------------------------ Start
+
+TEST_F(MainWindow, StartFitsTheWindowRunsTheClockAndDrawsTheWholeField) {
+  Show();
+  form->SetWidth(400);  // whatever the size was before
+  form->SetHeight(300);
+  const QPoint corner = form->frameGeometry().topLeft();
+  Start();
+  EXPECT_TRUE(form->started);
+  EXPECT_EQ(form->Width(), 264);
+  EXPECT_EQ(form->Height(), 406);
+  EXPECT_EQ(form->frameGeometry().topLeft(), corner);
+  EXPECT_EQ(DispGroup->canvas, form->Image1->Canvas());
+  EXPECT_TRUE(DispGroup->getrunning());
+  EXPECT_EQ(DispGroup->getinterval(), 500u);
+  EXPECT_EQ(DispGroup->score, 0);
+  EXPECT_FALSE(DispGroup->showgrid);
+  const TBitmap* b = form->Image1->Picture()->Bitmap();
+  EXPECT_EQ(b->Width(), form->Image1->width());
+  EXPECT_EQ(b->Height(), form->Image1->height());
+  ExpectNewField();
+  // The widget shows exactly the picture.
+  QTRY_COMPARE(Shown(form->Image1), Canvas()->Snapshot());
+}
+
+TEST_F(MainWindow, StartDuringAGameGivesANewBoardInTheSameWindow) {
+  Show();
+  Start();
+  form->N10->trigger();
+  form->N14->trigger();
+  Press(Qt::Key_Return);
+  DispGroup->score = 45;
+  const QSize outer = form->frameGeometry().size();
+  TCanvas* canvas = DispGroup->canvas;
+
+  form->N2->trigger();
+  ASSERT_NE(DispGroup, nullptr);
+  EXPECT_EQ(DispGroup->score, 0);
+  EXPECT_EQ(DispGroup->getinterval(), 500u);
+  EXPECT_TRUE(DispGroup->getrunning());
+  EXPECT_FALSE(DispGroup->showgrid);
+  EXPECT_EQ(DispGroup->canvas, canvas);
+  EXPECT_EQ(form->frameGeometry().size(), outer);
+  ExpectNewField();
+}
+
+// The fault mended here: the outer size allows fixed amounts for frame,
+// title bar and menu bar. A larger menu bar (or frame) leaves the image
+// smaller than the field; the window then grows by exactly the shortfall.
+TEST_F(MainWindow, WholeFieldShowsWhereFrameOrMenuBarAreLargerThanAllowed) {
+  struct Case {
+    const char* what;
+    int menuHeight;   // 0: as it comes
+    int panelInset;   // extra inset on the panel's left and right
+    bool widthGrows, heightGrows;
+  };
+  constexpr Case cases[] = {
+      {"as designed", 0, 0, false, false},
+      {"tall menu bar", 60, 0, false, true},
+      {"wide frame", 0, 6, true, false},
+      {"both", 80, 9, true, true},
+  };
+  Show();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    if (k.menuHeight) form->MainMenu1->setFixedHeight(k.menuHeight);
+    form->Panel1->layout()->setContentsMargins(k.panelInset, 0, k.panelInset, 0);
+    Start();
+    const QSize image = form->Image1->size();
+    EXPECT_GE(image.width(), kFieldWidth);
+    EXPECT_GE(image.height(), kFieldHeight);
+    // Grown just enough; otherwise the designed outer size stands.
+    if (k.widthGrows)
+      EXPECT_EQ(image.width(), kFieldWidth);
+    else
+      EXPECT_EQ(form->Width(), 264);
+    if (k.heightGrows)
+      EXPECT_EQ(image.height(), kFieldHeight);
+    else
+      EXPECT_EQ(form->Height(), 406);
+    EXPECT_GE(form->Width(), 264);
+    EXPECT_GE(form->Height(), 406);
+    ExpectNewField();
+    form->MainMenu1->setMinimumHeight(0);
+    form->MainMenu1->setMaximumHeight(QWIDGETSIZE_MAX);
+  }
+}
+
+// A window manager may settle on another size after Start (a late frame, a
+// size it will not grant). The field still shows whole and intact.
+TEST_F(MainWindow, SizeChangedLaterByTheWindowSystemKeepsTheFieldWhole) {
+  Show();
+  Start();
+  Press(Qt::Key_Return);  // stop the clock: the field must not be redrawn
+  const QImage field = Canvas()->Snapshot().copy(0, 0, kFieldWidth, kFieldHeight);
+  // As the window system would: a smaller size, not made by the form.
+  form->setFixedSize(form->width() - 20, form->height() - 40);
+  EXPECT_GE(form->Image1->width(), kFieldWidth);
+  EXPECT_GE(form->Image1->height(), kFieldHeight);
+  EXPECT_EQ(Canvas()->Snapshot().copy(0, 0, kFieldWidth, kFieldHeight), field);
+  // And a larger one: the picture grows with the image, the field kept.
+  form->setFixedSize(form->width() + 30, form->height() + 30);
+  EXPECT_EQ(form->Image1->Picture()->Bitmap()->Width(), form->Image1->width());
+  EXPECT_EQ(form->Image1->Picture()->Bitmap()->Height(), form->Image1->height());
+  EXPECT_EQ(Canvas()->Snapshot().copy(0, 0, kFieldWidth, kFieldHeight), field);
+  EXPECT_TRUE(AllWhite(kFieldWidth, 0, Canvas()->Width(), Canvas()->Height()));
+}
+
+TEST_F(MainWindow, MissingTileSheetIsReportedAndLeavesNoBoard) {
+  Show();
+  for (bool gameBefore : {false, true}) {
+    SCOPED_TRACE(gameBefore ? "during a game" : "first Start");
+    reports.clear();
+    form->sheetresource = 101;
+    if (gameBefore) Start();
+    form->sheetresource = 4321;
+    form->N2->trigger();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("4321"), std::string::npos) << reports[0];
+    EXPECT_EQ(DispGroup, nullptr);
+    EXPECT_FALSE(form->started);
+    // The commands that need a game do nothing, and the loop goes on.
+    Press(Qt::Key_Left);
+    Press(Qt::Key_Return);
+    for (QAction* a : {form->N13, form->N21, form->N10, form->N11, form->N12,
+                       form->N14})
+      a->trigger();
+    EXPECT_EQ(reports.size(), 1u);
+    QTRY_VERIFY(form->isVisible());
+  }
+  reports.clear();
+  form->sheetresource = 101;
+  Start();
+  EXPECT_TRUE(DispGroup->getrunning());
+}
+
+TEST_F(MainWindow, UncaughtErrorGoesToAMessageBoxByDefault) {
+  Show();
+  app->OnException = nullptr;
+  form->sheetresource = 4321;
+  QString title, text;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+        title = box->windowTitle();
+        text = box->text();
+        box->accept();
+      }
+  });
+  form->N2->trigger();  // returns once the box is closed
+  EXPECT_EQ(title, "Zelvora");
+  EXPECT_TRUE(text.contains("4321")) << text.toStdString();
+  EXPECT_EQ(DispGroup, nullptr);
+}
+
+// ------------------------------------------------------------- commands
+
+TEST_F(MainWindow, SpeedCommandsStepByAHundredAndNeverBelowOne) {
+  Show();
+  Start();
+  for (std::uint32_t want : {400u, 300u, 200u, 100u, 1u, 1u}) {
+    form->N11->trigger();
+    EXPECT_EQ(DispGroup->getinterval(), want);
+  }
+  form->N10->trigger();
+  EXPECT_EQ(DispGroup->getinterval(), 101u);
+  for (std::uint32_t want = 201; want <= 5001; want += 100) {
+    form->N10->trigger();
+    ASSERT_EQ(DispGroup->getinterval(), want);
+  }
+  form->N12->trigger();
+  EXPECT_EQ(DispGroup->getinterval(), 500u);
+  for (int i = 0; i < 7; ++i) form->N11->trigger();
+  form->N12->trigger();
+  EXPECT_EQ(DispGroup->getinterval(), 500u);
+  EXPECT_TRUE(DispGroup->getrunning());
+}
+
+TEST_F(MainWindow, EnterAndPauseContinueAreOneOperation) {
+  Show();
+  Start();
+  struct Case {
+    const char* steps;  // E Enter, K keypad Enter, P Pause/continue
+    bool running;
+  };
+  constexpr Case cases[] = {
+      {"", true},     {"E", false},   {"P", false},  {"K", false},
+      {"EE", true},   {"PP", true},   {"EP", true},  {"PE", true},
+      {"EPE", false}, {"KP", true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.steps);
+    DispGroup->setrunning(true);
+    for (const char* s = k.steps; *s; ++s) {
+      if (*s == 'E') Press(Qt::Key_Return);
+      if (*s == 'K') Press(Qt::Key_Enter, Qt::KeypadModifier);
+      if (*s == 'P') form->N21->trigger();
+    }
+    EXPECT_EQ(DispGroup->getrunning(), k.running);
+  }
+  // After a lost game both turn the clock on again.
+  for (int r = 2; r <= 4; ++r)
+    for (int c = 1; c <= 14; ++c) DispGroup->board[r][c] = 1;
+  DispGroup->newdiamond();
+  ASSERT_FALSE(DispGroup->getrunning());
+  Press(Qt::Key_Return);
+  EXPECT_TRUE(DispGroup->getrunning());
+  form->N21->trigger();
+  form->N21->trigger();
+  EXPECT_TRUE(DispGroup->getrunning());
+}
+
+TEST_F(MainWindow, ArrowKeysAndSpaceReachTheBoard) {
+  Show();
+  Start();
+  Press(Qt::Key_Return);  // no ticks in between
+  TDiamonds& d = *DispGroup->diamond;
+  d.kind = 1;
+  d.cells = shapes[1];
+  const int x = d.x, y = d.y;
+  Press(Qt::Key_Left);
+  EXPECT_EQ(d.x, x - 1);
+  Press(Qt::Key_Right);
+  Press(Qt::Key_Right);
+  EXPECT_EQ(d.x, x + 1);
+  Press(Qt::Key_Down);
+  EXPECT_EQ(d.y, y + 1);
+  Press(Qt::Key_Space);
+  EXPECT_EQ(d.cells, d.rotate(shapes[1]));
+  Press(Qt::Key_Up);
+  EXPECT_EQ(d.cells, shapes[1]);
+  // The picture follows: the piece is drawn where it now is.
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) {
+      if (d.cells[r][c]) {
+        EXPECT_TRUE(ShowsTile(d.x + c, d.y + r, d.tile, true));
+      }
+    }
+}
+
+TEST_F(MainWindow, RestartKeepsScoreSpeedAndGridOnTheSameBoard) {
+  Show();
+  Start();
+  TDispGroup* board = DispGroup;
+  DispGroup->score = 30;
+  form->N11->trigger();
+  form->N21->trigger();
+  for (int c = 1; c <= 14; c += 2) DispGroup->board[19][c] = 1;
+  form->N13->trigger();
+  EXPECT_EQ(DispGroup, board);
+  EXPECT_EQ(DispGroup->score, 30);
+  EXPECT_EQ(DispGroup->getinterval(), 400u);
+  EXPECT_TRUE(DispGroup->getrunning());
+  for (int c = 1; c <= 14; ++c) EXPECT_EQ(DispGroup->board[19][c], 0);
+}
+
+TEST_F(MainWindow, GridTwiceLeavesTheGridAsItWas) {
+  Show();
+  Start();
+  Press(Qt::Key_Return);
+  auto gridPixels = [&] {
+    int n = 0;
+    for (int y = 32; y < 320; ++y)
+      for (int x = 16; x < 240; ++x) n += Canvas()->Pixels(x, y) == kGrid;
+    return n;
+  };
+  ASSERT_EQ(gridPixels(), 0);
+  form->N14->trigger();
+  EXPECT_TRUE(DispGroup->showgrid);
+  // An empty cell far from the piece shows the grid along its top and left.
+  EXPECT_EQ(Canvas()->Pixels(3 * 16, 15 * 16 + 5), kGrid);
+  EXPECT_EQ(Canvas()->Pixels(3 * 16 + 5, 15 * 16), kGrid);
+  EXPECT_EQ(Canvas()->Pixels(3 * 16 + 5, 15 * 16 + 5), clWhite);
+  form->N14->trigger();
+  EXPECT_FALSE(DispGroup->showgrid);
+  EXPECT_EQ(gridPixels(), 0);
+}
+
+TEST_F(MainWindow, AboutShowsTheDialogModallyAndFreesIt) {
+  Show();
+  bool shown = false, modal = false;
+  QWidget* owner = nullptr;
+  QTimer::singleShot(0, [&] {
+    shown = FormAbout && FormAbout->isVisible();
+    modal = FormAbout && FormAbout->isModal();
+    owner = FormAbout ? FormAbout->parentWidget() : nullptr;
+    if (FormAbout) FormAbout->reject();
+  });
+  form->N9->trigger();  // returns once the dialog is closed
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(modal);
+  EXPECT_EQ(owner, form);
+  EXPECT_EQ(FormAbout, nullptr);
+  EXPECT_EQ(DispGroup, nullptr);  // About needs no game and makes none
+}
+
+// ------------------------------------------------------------------ Exit
+
+TEST_F(MainWindow, ExitOrCloseBoxEndsTheLoop) {
+  struct Case {
+    const char* what;
+    bool startFirst;
+    bool closeBox;
+  };
+  constexpr Case cases[] = {{"Exit before any Start", false, false},
+                            {"Exit during a game", true, false},
+                            {"close box during a game", true, true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    TearDown();
+    SetUp();
+    if (k.startFirst) {
+      Show();
+      Start();
+    }
+    QTimer::singleShot(0, [&] {
+      if (k.closeBox)
+        form->close();
+      else
+        form->N7->trigger();
+    });
+    app->Run();  // returns when the main window has closed
+    EXPECT_TRUE(app->Terminated());
+    EXPECT_FALSE(form->isVisible());
+    if (!k.closeBox) {
+      EXPECT_EQ(DispGroup, nullptr);
+      EXPECT_FALSE(form->started);
+    }
+    EXPECT_TRUE(reports.empty());
+  }
+}
+
+TEST_F(MainWindow, AfterExitNoKeyOrTickReachesTheReleasedBoard) {
+  Show();
+  Start();
+  form->N11->trigger();
+  for (int i = 0; i < 5; ++i) form->N11->trigger();  // 1 ms
+  const int y = DispGroup->diamond->y;
+  QTRY_VERIFY(DispGroup->diamond->y > y);  // ticks come
+  // Keys waiting in the queue, and a tick that falls due meanwhile.
+  for (Qt::Key k : {Qt::Key_Left, Qt::Key_Down, Qt::Key_Space, Qt::Key_Return})
+    QCoreApplication::postEvent(
+        form, new QKeyEvent(QEvent::KeyPress, k, Qt::NoModifier));
+  QThread::msleep(5);  // not a wait for an event: lets the tick fall due
+  form->N7->trigger();
+  ASSERT_EQ(DispGroup, nullptr);
+  const QImage after = Canvas()->Snapshot();
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  QTest::qWait(20);  // time for more ticks, were any left
+  EXPECT_EQ(Canvas()->Snapshot(), after);
+  EXPECT_TRUE(reports.empty());
+}
+
+// ----------------------------------------------------------- image widget
+
+// Records the regions the image widget paints.
+class PaintLog : public QObject {
+ public:
+  QRegion painted;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint)
+      painted += static_cast<QPaintEvent*>(e)->region();
+    return false;
+  }
+};
+
+TEST_F(MainWindow, ImageRepaintsOnlyWhereThePictureChanged) {
+  Show();
+  Start();
+  Press(Qt::Key_Return);
+  QTRY_COMPARE(Shown(form->Image1), Canvas()->Snapshot());
+  QCoreApplication::processEvents();
+  PaintLog log;
+  form->Image1->installEventFilter(&log);
+  const TDiamonds& d = *DispGroup->diamond;
+  const QRect before(d.x * 16, d.y * 16, 48, 48);
+  Press(Qt::Key_Down);
+  const QRect after(d.x * 16, d.y * 16, 48, 48);
+  QTRY_VERIFY(!log.painted.isEmpty());
+  QCoreApplication::processEvents();
+  EXPECT_TRUE((before | after).contains(log.painted.boundingRect()))
+      << log.painted.boundingRect().x() << "," << log.painted.boundingRect().y()
+      << " " << log.painted.boundingRect().width() << "x"
+      << log.painted.boundingRect().height();
+  EXPECT_EQ(Shown(form->Image1), Canvas()->Snapshot());
+  form->Image1->removeEventFilter(&log);
+}
+
+TEST_F(MainWindow, ImageShowsThePictureAgainWithoutTheBoardDrawing) {
+  Show();
+  Start();
+  Press(Qt::Key_Return);
+  QTRY_COMPARE(Shown(form->Image1), Canvas()->Snapshot());
+  QCoreApplication::processEvents();
+  Canvas()->TakeChanged();
+  form->showMinimized();
+  form->showNormal();
+  form->Image1->repaint();  // as after being covered
+  EXPECT_TRUE(Canvas()->TakeChanged().IsEmpty());  // nobody drew
+  EXPECT_EQ(Shown(form->Image1), Canvas()->Snapshot());
+}
+
+TEST(ImageWidget, CanvasComesWithABitmapOfTheImageSizeThatKeepsIt) {
+  TImage image;
+  image.resize(40, 30);
+  EXPECT_EQ(image.Picture()->Bitmap()->Width(), 0);
+  TCanvas* c = image.Canvas();
+  EXPECT_EQ(image.Picture()->Bitmap()->Width(), 40);
+  EXPECT_EQ(image.Picture()->Bitmap()->Height(), 30);
+  EXPECT_EQ(c->Pixels(39, 29), clWhite);
+  image.resize(10, 10);
+  EXPECT_EQ(image.Canvas(), c);  // a bitmap already there stays as it is
+  EXPECT_EQ(image.Picture()->Bitmap()->Width(), 40);
+  image.Picture()->Bitmap()->SetSize(100, 50);
+  EXPECT_EQ(image.Canvas(), c);
+  c->SetPixels(99, 49, 0x00123456);
+  EXPECT_EQ(c->Pixels(99, 49), TColor(0x00123456));
+  image.resize(100, 50);
+  EXPECT_EQ(Shown(&image).pixel(99, 49), 0xFF563412u);
+  EXPECT_EQ(Shown(&image), c->Snapshot());
+}
+
+// ------------------------------------------------------------ platform
+
+TEST(Form, OuterSizeLaysOutTheChildrenBeforeReturning) {
+  for (bool visible : {false, true}) {
+    SCOPED_TRACE(visible ? "shown" : "hidden");
+    TForm form;
+    form.SetBorderStyle(TForm::bsSingle);
+    auto* menu = form.menuBar();
+    menu->addAction("x");
+    auto* central = new QWidget;
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* child = new QWidget;
+    child->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    layout->addWidget(child);
+    form.setCentralWidget(central);
+    form.SetClientWidth(100);
+    form.SetClientHeight(80);
+    if (visible) {
+      form.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    }
+    const QMargins frame(form.geometry().left() - form.frameGeometry().left(),
+                         form.geometry().top() - form.frameGeometry().top(),
+                         form.frameGeometry().right() - form.geometry().right(),
+                         form.frameGeometry().bottom() - form.geometry().bottom());
+    form.SetWidth(300);
+    form.SetHeight(250);
+    EXPECT_EQ(form.Width(), 300);
+    EXPECT_EQ(form.Height(), 250);
+    EXPECT_EQ(form.minimumSize(), form.maximumSize());
+    EXPECT_EQ(child->width(), 300 - frame.left() - frame.right());
+    EXPECT_EQ(child->height(),
+              250 - frame.top() - frame.bottom() - menu->sizeHint().height());
+    EXPECT_EQ(form.ClientHeight(), child->height());
+  }
+}
+
+TEST(Keys, ToolkitKeysMapToVirtualKeyCodes) {
+  struct Case {
+    int key;
+    bool keypad;
+    std::uint16_t code;
+  };
+  constexpr Case cases[] = {
+      {Qt::Key_Return, false, 13}, {Qt::Key_Enter, true, 13},
+      {Qt::Key_Space, false, 32},  {Qt::Key_Left, false, 37},
+      {Qt::Key_Up, false, 38},     {Qt::Key_Right, false, 39},
+      {Qt::Key_Down, false, 40},   {Qt::Key_A, false, 65},
+      {Qt::Key_Z, false, 90},      {Qt::Key_0, false, 48},
+      {Qt::Key_7, true, 103},      {Qt::Key_F1, false, 112},
+      {Qt::Key_F12, false, 123},   {Qt::Key_Escape, false, 27},
+      {Qt::Key_Tab, false, 9},     {Qt::Key_Delete, false, 46},
+      {Qt::Key_Left, true, 37},    {Qt::Key_VolumeUp, false, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.key);
+    EXPECT_EQ(VirtualKey(k.key, k.keypad), k.code);
+  }
+  EXPECT_EQ(ShiftState(Qt::ShiftModifier | Qt::ControlModifier),
+            TShiftState(ssShift | ssCtrl));
+  EXPECT_EQ(ShiftState(Qt::AltModifier | Qt::KeypadModifier), TShiftState(ssAlt));
+}
+
+}  // namespace
