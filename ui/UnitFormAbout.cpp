@@ -71,13 +71,21 @@ TFormAbout::~TFormAbout() = default;
 
 void TFormAbout::Button1Click() { reject(); }
 
-// Centred on the screen at every showing, whatever the owner's position.
+// Centred on the screen at every showing, whatever the owner's position:
+// the whole window, frame included. The window manager frames a new window
+// only after it is shown, so until then the owner's frame stands in for its
+// own (both come from the same window manager).
 void TFormAbout::showEvent(QShowEvent* Event) {
   if (!Event->spontaneous()) {
+    const QWidget* framed = this;
+    if (frameGeometry() == geometry() && parentWidget()) framed = parentWidget()->window();
+    const QRect f = framed->frameGeometry(), g = framed->geometry();
+    const QMargins frame(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(),
+                         f.bottom() - g.bottom());
     const QRect screen = (parentWidget() ? parentWidget()->screen() : this->screen())->geometry();
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen.center());
-    move(frame.topLeft());
+    QRect outer = rect().marginsAdded(frame);
+    outer.moveCenter(screen.center());
+    setGeometry(outer.marginsRemoved(frame));
   }
   QDialog::showEvent(Event);
 }
