@@ -88,6 +88,10 @@ void TFormAbout::showEvent(QShowEvent* Event) {
     setGeometry(outer.marginsRemoved(frame));
   }
   QDialog::showEvent(Event);
+  // Draw the focus from the start, so that the player sees what Enter and
+  // Space act on; Qt otherwise draws it only after the first Tab (and clears
+  // this on showing, hence here).
+  setAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 // The dialog has no default and no cancel button: Enter acts only on a
