@@ -21,9 +21,11 @@ void pinfont(QWidget* w) {
   if (f.pointSizeF() > 0) f.setPixelSize(qRound(f.pointSizeF() * 96 / 72));
   const QString family = f.family();
   if (family == QLatin1String("Arial"))
-    f.setFamilies({family, QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")});
+    f.setFamilies(
+        {family, QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")});
   else if (family == QLatin1String("Verdana"))
-    f.setFamilies({family, QStringLiteral("DejaVu Sans"), QStringLiteral("Bitstream Vera Sans")});
+    f.setFamilies({family, QStringLiteral("DejaVu Sans"),
+                   QStringLiteral("Bitstream Vera Sans")});
   w->setFont(f);
 }
 
@@ -33,8 +35,7 @@ void fittext(QLabel* l) {
   const QFontMetrics fm = l->fontMetrics();
   const QSize size(fm.horizontalAdvance(l->text()), fm.height());
   QRect r = l->geometry();
-  if (l->alignment() & Qt::AlignRight)
-    r.setLeft(r.right() + 1 - size.width());
+  if (l->alignment() & Qt::AlignRight) r.setLeft(r.right() + 1 - size.width());
   r.setSize(size);
   l->setGeometry(r);
 }
@@ -44,22 +45,25 @@ void fittext(QLabel* l) {
 TFormAbout::TFormAbout(QWidget* Owner)
     : QDialog(Owner), ui(std::make_unique<Ui::TFormAbout>()) {
   ui->setupUi(this);
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                 Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
+                 Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   // The face of a button behind everything; the texts keep the window-text
   // colour (a Button background role would turn them to button text).
   QPalette face = palette();
   face.setColor(QPalette::Window, face.color(QPalette::Button));
   setPalette(face);
   pinfont(this);
-  for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) pinfont(w);
+  for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    pinfont(w);
 
   ui->Label1->setForegroundRole(QPalette::ButtonText);
   for (QLabel* l : {ui->Label5, ui->Label1, ui->Label2}) fittext(l);
 
   ui->RzURLLabel4->SetURL(QString::fromUtf8(HomePageAddress));
   ui->RzURLLabel4->SetCaption(QString::fromUtf8(HomePageAddress));
-  ui->RzURLLabel1->SetURL(QStringLiteral("mailto:") + QString::fromUtf8(MailAddress));
+  ui->RzURLLabel1->SetURL(QStringLiteral("mailto:") +
+                          QString::fromUtf8(MailAddress));
   ui->RzURLLabel1->SetCaption(QString::fromUtf8(MailAddress));
 
   // The first control in tab order starts with the focus.
@@ -78,11 +82,14 @@ void TFormAbout::Button1Click() { reject(); }
 void TFormAbout::showEvent(QShowEvent* Event) {
   if (!Event->spontaneous()) {
     const QWidget* framed = this;
-    if (frameGeometry() == geometry() && parentWidget()) framed = parentWidget()->window();
+    if (frameGeometry() == geometry() && parentWidget())
+      framed = parentWidget()->window();
     const QRect f = framed->frameGeometry(), g = framed->geometry();
-    const QMargins frame(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(),
-                         f.bottom() - g.bottom());
-    const QRect screen = (parentWidget() ? parentWidget()->screen() : this->screen())->geometry();
+    const QMargins frame(g.left() - f.left(), g.top() - f.top(),
+                         f.right() - g.right(), f.bottom() - g.bottom());
+    const QRect screen =
+        (parentWidget() ? parentWidget()->screen() : this->screen())
+            ->geometry();
     QRect outer = rect().marginsAdded(frame);
     outer.moveCenter(screen.center());
     setGeometry(outer.marginsRemoved(frame));
@@ -101,7 +108,8 @@ void TFormAbout::keyPressEvent(QKeyEvent* Event) {
   switch (Event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      if (auto* button = qobject_cast<QPushButton*>(focusWidget())) button->click();
+      if (auto* button = qobject_cast<QPushButton*>(focusWidget()))
+        button->click();
       return;
     case Qt::Key_Escape:
       return;

@@ -8,12 +8,12 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
-#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <functional>
@@ -34,8 +34,7 @@ const QColor kVisited(130, 95, 70);    // $00465F82
 class FakeOpener {
  public:
   explicit FakeOpener(bool answer)
-      : answer(answer),
-        previous(SetOpenAddress([this](const QString& a) {
+      : answer(answer), previous(SetOpenAddress([this](const QString& a) {
           opened << a;
           return this->answer;
         })) {}
@@ -78,7 +77,9 @@ class AboutDialog : public ::testing::Test {
   // A key pressed and released while the dialog is the active window.
   void Key(Qt::Key key) { QTest::keyClick(dialog->windowHandle(), key); }
 
-  QImage Shot() { return dialog->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+  QImage Shot() {
+    return dialog->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  }
 
   FakeOpener opener{true};
   std::unique_ptr<TFormAbout> dialog;
@@ -97,30 +98,35 @@ TEST_F(AboutDialog, IsAFixedSizeWindowTitledAboutCentredOnTheScreen) {
   EXPECT_FALSE(flags & Qt::WindowContextHelpButtonHint);
 
   const QRect screen = dialog->screen()->geometry();
-  EXPECT_LE(std::abs(dialog->frameGeometry().center().x() - screen.center().x()), 1);
-  EXPECT_LE(std::abs(dialog->frameGeometry().center().y() - screen.center().y()), 1);
+  EXPECT_LE(
+      std::abs(dialog->frameGeometry().center().x() - screen.center().x()), 1);
+  EXPECT_LE(
+      std::abs(dialog->frameGeometry().center().y() - screen.center().y()), 1);
 
   // Centred again at the next showing, wherever it was moved meanwhile.
   dialog->hide();
   dialog->move(screen.topLeft());
   dialog->show();
-  EXPECT_LE(std::abs(dialog->frameGeometry().center().x() - screen.center().x()), 1);
-  EXPECT_LE(std::abs(dialog->frameGeometry().center().y() - screen.center().y()), 1);
+  EXPECT_LE(
+      std::abs(dialog->frameGeometry().center().x() - screen.center().x()), 1);
+  EXPECT_LE(
+      std::abs(dialog->frameGeometry().center().y() - screen.center().y()), 1);
 }
 
 TEST_F(AboutDialog, ComponentsComeInTheirOrderAtTheirPlaces) {
   QStringList order;
   for (QObject* o : dialog->children())
     if (o->isWidgetType()) order << o->objectName();
-  EXPECT_EQ(order, QStringList({"Label5", "RzURLLabel4", "Label6", "RzURLLabel1", "Image1",
-                                "Label1", "Label2", "Button1", "Memo1", "Memo2"}));
+  EXPECT_EQ(order, QStringList({"Label5", "RzURLLabel4", "Label6",
+                                "RzURLLabel1", "Image1", "Label1", "Label2",
+                                "Button1", "Memo1", "Memo2"}));
 
   struct Fixed {
     const char* name;
     QRect rect;
   };
   constexpr Fixed kFixed[] = {
-      {"Label6", {8, 114, 88, 13}},   {"Image1", {136, 8, 32, 32}},
+      {"Label6", {8, 114, 88, 13}},    {"Image1", {136, 8, 32, 32}},
       {"Button1", {240, 216, 75, 25}}, {"Memo1", {51, 136, 246, 72}},
       {"Memo2", {51, 136, 246, 72}},
   };
@@ -138,8 +144,9 @@ TEST_F(AboutDialog, ComponentsComeInTheirOrderAtTheirPlaces) {
     int height;  // 0: the height of a line of its font
   };
   constexpr Fitted kFitted[] = {
-      {"Label5", -1, 90, 0},       {"RzURLLabel4", 101, 89, 13}, {"RzURLLabel1", 100, 113, 13},
-      {"Label1", 72, 50, 0},       {"Label2", 127, 70, 0},
+      {"Label5", -1, 90, 0},         {"RzURLLabel4", 101, 89, 13},
+      {"RzURLLabel1", 100, 113, 13}, {"Label1", 72, 50, 0},
+      {"Label2", 127, 70, 0},
   };
   for (const Fitted& c : kFitted) {
     SCOPED_TRACE(c.name);
@@ -157,9 +164,11 @@ TEST_F(AboutDialog, ComponentsComeInTheirOrderAtTheirPlaces) {
   EXPECT_EQ(Find("Label6")->geometry().right() + 1, 96);
   EXPECT_TRUE(Find<QLabel>("Label6")->alignment() & Qt::AlignRight);
 
-  for (QWidget* w : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+  for (QWidget* w :
+       dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     SCOPED_TRACE(w->objectName().toStdString());
-    EXPECT_TRUE(dialog->rect().contains(w->geometry())) << "inside the client area";
+    EXPECT_TRUE(dialog->rect().contains(w->geometry()))
+        << "inside the client area";
   }
 }
 
@@ -169,7 +178,10 @@ TEST_F(AboutDialog, TextsAreExactlyAsStored) {
     const char* text;
   };
   constexpr Text kTexts[] = {
-      {"Label5", "主页:"}, {"Label6", "邮箱:"}, {"Label1", "Zelvora"}, {"Label2", "(Ver 2.4)"},
+      {"Label5", "主页:"},
+      {"Label6", "邮箱:"},
+      {"Label1", "Zelvora"},
+      {"Label2", "(Ver 2.4)"},
   };
   for (const Text& c : kTexts) {
     SCOPED_TRACE(c.name);
@@ -186,7 +198,8 @@ TEST_F(AboutDialog, TextsAreExactlyAsStored) {
                     "  left, right key     move around the box\n"
                     "  up,Space key   block deformation\n"
                     "  down key          the whereabouts of the box\n"));
-  EXPECT_EQ(Find<QPlainTextEdit>("Memo2")->blockCount(), 5) << "the last line is empty";
+  EXPECT_EQ(Find<QPlainTextEdit>("Memo2")->blockCount(), 5)
+      << "the last line is empty";
 }
 
 TEST_F(AboutDialog, FontsAreTheStoredOnesAtTheirPixelHeights) {
@@ -198,9 +211,12 @@ TEST_F(AboutDialog, FontsAreTheStoredOnesAtTheirPixelHeights) {
     bool underline;
   };
   constexpr Font kFonts[] = {
-      {"Label5", "Arial", 12, false, false},  {"Label6", "Arial", 12, false, false},
-      {"Label1", "Arial", 13, true, false},   {"Label2", "Arial", 12, false, false},
-      {"Button1", "Arial", 12, false, false}, {"Memo1", "Arial", 12, false, false},
+      {"Label5", "Arial", 12, false, false},
+      {"Label6", "Arial", 12, false, false},
+      {"Label1", "Arial", 13, true, false},
+      {"Label2", "Arial", 12, false, false},
+      {"Button1", "Arial", 12, false, false},
+      {"Memo1", "Arial", 12, false, false},
       {"RzURLLabel4", "Verdana", 11, false, true},
       {"RzURLLabel1", "Verdana", 11, false, true},
   };
@@ -220,7 +236,8 @@ TEST_F(AboutDialog, FontsAreTheStoredOnesAtTheirPixelHeights) {
 TEST_F(AboutDialog, DrawsTheIconAndTheTitleOnTheButtonFace) {
   const QImage shot = Shot();
   const QColor face = dialog->palette().color(QPalette::Button);
-  for (QPoint p : {QPoint(2, 2), QPoint(316, 2), QPoint(2, 242), QPoint(200, 230)}) {
+  for (QPoint p :
+       {QPoint(2, 2), QPoint(316, 2), QPoint(2, 242), QPoint(200, 230)}) {
     SCOPED_TRACE(p.x() * 1000 + p.y());
     EXPECT_EQ(shot.pixelColor(p), face);
   }
@@ -231,20 +248,26 @@ TEST_F(AboutDialog, DrawsTheIconAndTheTitleOnTheButtonFace) {
   QPainter(&icon).drawImage(0, 0, QImage(":/icons/MAINICON.png"));
   EXPECT_EQ(shot.copy(136, 8, 32, 32), icon);
 
-  // The title in the button-text colour; the rest of the texts in the window-text colour.
+  // The title in the button-text colour; the rest of the texts in the
+  // window-text colour.
   auto* title = Find<QLabel>("Label1");
   EXPECT_EQ(title->foregroundRole(), QPalette::ButtonText);
-  EXPECT_GT(CountPixels(shot, title->geometry(), title->palette().color(QPalette::ButtonText)), 20);
+  EXPECT_GT(CountPixels(shot, title->geometry(),
+                        title->palette().color(QPalette::ButtonText)),
+            20);
 
   // The key help's flat one-pixel frame: its left and top edges are lines
   // of one colour, with the memo's base colour right inside.
   auto* memo = Find<QPlainTextEdit>("Memo1");
   const QRect m = memo->geometry();
   const QColor frame = shot.pixelColor(m.left(), m.center().y());
-  EXPECT_EQ(CountPixels(shot, QRect(m.left(), m.top(), 1, m.height()), frame), m.height());
-  EXPECT_EQ(CountPixels(shot, QRect(m.left(), m.top(), m.width(), 1), frame), m.width());
+  EXPECT_EQ(CountPixels(shot, QRect(m.left(), m.top(), 1, m.height()), frame),
+            m.height());
+  EXPECT_EQ(CountPixels(shot, QRect(m.left(), m.top(), m.width(), 1), frame),
+            m.width());
   EXPECT_LT(frame.lightness(), 80) << "a dark line";
-  EXPECT_EQ(shot.pixelColor(m.left() + 1, m.bottom() - 1), memo->palette().color(QPalette::Base));
+  EXPECT_EQ(shot.pixelColor(m.left() + 1, m.bottom() - 1),
+            memo->palette().color(QPalette::Base));
 }
 
 TEST_F(AboutDialog, OnlyTheChineseKeyHelpShowsAndItCannotBeEdited) {
@@ -270,7 +293,8 @@ TEST_F(AboutDialog, OnlyTheChineseKeyHelpShowsAndItCannotBeEdited) {
   Key(Qt::Key_Tab);
   ASSERT_EQ(dialog->focusWidget(), memo1);
   for (char ch : {'a', 'b', ' '}) QTest::keyClick(dialog->windowHandle(), ch);
-  for (Qt::Key k : {Qt::Key_Delete, Qt::Key_Backspace, Qt::Key_Down, Qt::Key_Return})
+  for (Qt::Key k :
+       {Qt::Key_Delete, Qt::Key_Backspace, Qt::Key_Down, Qt::Key_Return})
     Key(k);
   EXPECT_EQ(memo1->toPlainText(), before);
   EXPECT_TRUE(dialog->isVisible());
@@ -284,8 +308,10 @@ TEST_F(AboutDialog, CloseButtonHasTheFocusSoEnterAndSpaceCloseButEscapeNever) {
     bool closes;
   };
   constexpr Case kCases[] = {
-      {"Return", false, Qt::Key_Return, true}, {"keypad Enter", false, Qt::Key_Enter, true},
-      {"Space", false, Qt::Key_Space, true},   {"Escape", false, Qt::Key_Escape, false},
+      {"Return", false, Qt::Key_Return, true},
+      {"keypad Enter", false, Qt::Key_Enter, true},
+      {"Space", false, Qt::Key_Space, true},
+      {"Escape", false, Qt::Key_Escape, false},
       {"Escape in the key help", true, Qt::Key_Escape, false},
       {"Return in the key help", true, Qt::Key_Return, false},
   };
@@ -332,7 +358,9 @@ TEST_F(AboutDialog, CloseButtonAndCloseBoxCloseIt) {
   };
   const Case kCases[] = {
       {"Close button clicked",
-       [](AboutDialog* t) { QTest::mouseClick(t->Find("Button1"), Qt::LeftButton); }},
+       [](AboutDialog* t) {
+         QTest::mouseClick(t->Find("Button1"), Qt::LeftButton);
+       }},
       {"close box", [](AboutDialog* t) { t->dialog->windowHandle()->close(); }},
   };
   for (const Case& c : kCases) {
@@ -360,7 +388,8 @@ TEST_F(AboutDialog, LinksShowTheAddressesAndTargetThem) {
   EXPECT_TRUE(address.isValid());
   EXPECT_EQ(address.scheme(), "mailto");
   // Reserved example domain: no real site or mailbox is ever reached.
-  EXPECT_TRUE(page.host() == "example.com" || page.host().endsWith(".example.com"));
+  EXPECT_TRUE(page.host() == "example.com" ||
+              page.host().endsWith(".example.com"));
   EXPECT_TRUE(address.path().endsWith("@example.com"));
 
   for (TRzURLLabel* l : {home, mail}) {
@@ -406,7 +435,8 @@ TEST_F(AboutDialog, ClickedLinkTurnsBrownOnlyWhenItsTargetOpened) {
     const QColor gone = c.opens ? kUnvisited : kVisited;
     EXPECT_GE(CountPixels(shot, link->geometry(), now), link->width() - 2);
     EXPECT_EQ(CountPixels(shot, link->geometry(), gone), 0);
-    EXPECT_GE(CountPixels(shot, other->geometry(), kUnvisited), other->width() - 2);
+    EXPECT_GE(CountPixels(shot, other->geometry(), kUnvisited),
+              other->width() - 2);
   }
 }
 
@@ -439,7 +469,8 @@ TEST_F(AboutDialog, NextShowingStartsWithBothLinksUnvisited) {
     SCOPED_TRACE(name);
     auto* link = Find<TRzURLLabel>(name);
     EXPECT_FALSE(link->Visited());
-    EXPECT_GE(CountPixels(shot, link->geometry(), kUnvisited), link->width() - 2);
+    EXPECT_GE(CountPixels(shot, link->geometry(), kUnvisited),
+              link->width() - 2);
     EXPECT_EQ(CountPixels(shot, link->geometry(), kVisited), 0);
   }
 }
@@ -468,7 +499,8 @@ class AboutCommand : public ::testing::Test {
       // A window manager makes a new dialog the active window; the
       // offscreen platform leaves that to the program.
       FormAbout->activateWindow();
-      if (QTest::qWaitFor([] { return FormAbout->isActiveWindow(); })) During(FormAbout);
+      if (QTest::qWaitFor([] { return FormAbout->isActiveWindow(); }))
+        During(FormAbout);
       if (FormAbout && FormAbout->isVisible())
         QTest::keyClick(FormAbout->windowHandle(), Qt::Key_Return);
       if (FormAbout && FormAbout->isVisible()) {
@@ -487,9 +519,11 @@ class AboutCommand : public ::testing::Test {
   // (Left from the Close button to the key help, where the others move the
   // caret); Tab brings it back to the Close button.
   void PressGameKeys(TFormAbout* dialog) {
-    for (Qt::Key k : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_Tab})
+    for (Qt::Key k :
+         {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_Tab})
       QTest::keyClick(dialog->windowHandle(), k);
-    EXPECT_EQ(QApplication::focusWidget(), dialog->findChild<QWidget*>("Button1"));
+    EXPECT_EQ(QApplication::focusWidget(),
+              dialog->findChild<QWidget*>("Button1"));
     for (Qt::Key k : {Qt::Key_Left, Qt::Key_Left, Qt::Key_Up, Qt::Key_Return})
       QTest::keyClick(form->windowHandle(), k);
   }
@@ -534,18 +568,22 @@ TEST_F(AboutCommand, RunningGameGoesOnBehindTheDialogAndNoKeyReachesIt) {
     PressGameKeys(d);
     // Two ticks later the same piece has fallen two rows, neither shifted
     // nor turned.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return board->diamond->y >= before.y + 2; }));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return board->diamond->y >= before.y + 2; }));
     EXPECT_EQ(board->diamond->x, before.x);
     EXPECT_EQ(board->diamond->cells, before.cells);
-    EXPECT_TRUE(board->getrunning()) << "Enter at the main window paused the game";
+    EXPECT_TRUE(board->getrunning())
+        << "Enter at the main window paused the game";
     EXPECT_TRUE(d->isVisible());
   });
 
   EXPECT_EQ(DispGroup, board);
-  EXPECT_TRUE(board->getrunning()) << "the Enter that closed the dialog reached the game";
+  EXPECT_TRUE(board->getrunning())
+      << "the Enter that closed the dialog reached the game";
   EXPECT_EQ(board->getinterval(), 20u);
   const int y = board->diamond->y;
-  EXPECT_TRUE(QTest::qWaitFor([&] { return board->diamond->y != y; })) << "the game goes on";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return board->diamond->y != y; }))
+      << "the game goes on";
 }
 
 TEST_F(AboutCommand, ChangesNothingWithoutAGameOrWithAPausedOrLostGame) {
