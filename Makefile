@@ -12,10 +12,16 @@ run: deps-run
 	cmake --build --preset dev --target zelvora
 	./build/dev/zelvora
 
+# The suite twice: the plain Debug build, then the same tests built with
+# AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer (any report
+# fails the test that caused it).
 test: deps-test
 	cmake --preset dev
 	cmake --build --preset dev
 	ctest --preset dev
+	cmake --preset asan
+	cmake --build --preset asan
+	ctest --preset asan
 
 deps-run:
 	@sh tools/deps.sh run
