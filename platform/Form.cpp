@@ -9,8 +9,79 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
 
 #include "platform/Application.h"
+
+#if ZELVORA_HAVE_XCB
+#include <QGuiApplication>
+#include <xcb/xcb.h>
+#endif
+
+// The window manager's frame, read where the toolkit's own record of it is
+// not to be trusted: on X11 the toolkit may take the frame as none when it
+// asks before the window manager has framed the window, and keep that.
+namespace {
+
+#if ZELVORA_HAVE_XCB
+
+xcb_connection_t* X11Connection() {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                      : nullptr;
+  return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t FrameExtentsAtom(xcb_connection_t* c) {
+  static xcb_atom_t atom = XCB_ATOM_NONE;
+  if (atom == XCB_ATOM_NONE) {
+    const char name[] = "_NET_FRAME_EXTENTS";
+    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+    if (r) atom = r->atom;
+    std::free(r);
+  }
+  return atom;
+}
+
+// The extents the window manager put on Window; none before it framed it.
+std::optional<QMargins> X11FrameExtents(WId Window) {
+  xcb_connection_t* c = X11Connection();
+  if (!c || !Window) return std::nullopt;
+  xcb_get_property_reply_t* r = xcb_get_property_reply(
+      c,
+      xcb_get_property(c, 0, xcb_window_t(Window), FrameExtentsAtom(c),
+                       XCB_ATOM_CARDINAL, 0, 4),
+      nullptr);
+  std::optional<QMargins> m;
+  if (r && r->format == 32 && xcb_get_property_value_length(r) == 16) {
+    const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(r));
+    m = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));  // l r t b
+  }
+  std::free(r);
+  return m;
+}
+
+bool IsFrameExtentsChange(const QByteArray& Type, void* Message, WId Window) {
+  if (Type != "xcb_generic_event_t" || !Window) return false;
+  const auto* e = static_cast<const xcb_generic_event_t*>(Message);
+  if ((e->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return false;
+  const auto* p = static_cast<const xcb_property_notify_event_t*>(Message);
+  xcb_connection_t* c = X11Connection();
+  return c && p->window == xcb_window_t(Window) &&
+         p->atom == FrameExtentsAtom(c);
+}
+
+#else
+
+void* X11Connection() { return nullptr; }
+std::optional<QMargins> X11FrameExtents(WId) { return std::nullopt; }
+bool IsFrameExtentsChange(const QByteArray&, void*, WId) { return false; }
+
+#endif
+
+}  // namespace
 
 TForm::TForm(QWidget* Owner) : QMainWindow(Owner) { UpdateFlags(); }
 
@@ -48,6 +119,10 @@ void TForm::UpdateFlags() {
 // ------------------------------------------------------------------ sizes
 
 QMargins TForm::Frame() const {
+  if (!testAttribute(Qt::WA_WState_Created)) return {};
+  if (const std::optional<QMargins> x = X11FrameExtents(internalWinId()))
+    return *x;
+  if (X11Connection()) return {};  // not framed (yet), or no window manager
   const QRect f = frameGeometry();
   const QRect g = geometry();
   return QMargins(g.left() - f.left(), g.top() - f.top(),
@@ -63,8 +138,15 @@ int TForm::MenuHeight(int Width) const {
   return std::clamp(h, menu->minimumHeight(), menu->maximumHeight());
 }
 
-int TForm::Width() const { return frameGeometry().width(); }
-int TForm::Height() const { return frameGeometry().height(); }
+int TForm::Width() const {
+  const QMargins f = Frame();
+  return width() + f.left() + f.right();
+}
+
+int TForm::Height() const {
+  const QMargins f = Frame();
+  return height() + f.top() + f.bottom();
+}
 
 int TForm::ClientWidth() const { return width(); }
 int TForm::ClientHeight() const { return height() - MenuHeight(width()); }
@@ -99,7 +181,11 @@ void TForm::SetClientHeight(int Value) {
 }
 
 void TForm::ApplyRequests() {
-  const QMargins frame = Frame();
+  // The frame is asked for only when an outer size needs it: asked before
+  // the window manager has framed the window, the toolkit may keep its
+  // answer (none) for good.
+  const bool outer = outerWidth_ >= 0 || outerHeight_ >= 0;
+  const QMargins frame = outer ? Frame() : appliedFrame_;
   appliedFrame_ = frame;
   int w = width();
   if (outerWidth_ >= 0)
@@ -142,10 +228,27 @@ void TForm::Centre() {
   const QScreen* s = screen();
   if (!s) return;
   const QRect area = s->availableGeometry();
-  const QSize outer = frameGeometry().size();
-  move(area.left() + (area.width() - outer.width()) / 2,
-       area.top() + (area.height() - outer.height()) / 2);
-  centredFrame_ = Frame();
+  const QMargins f = Frame();
+  const QSize outer = size().grownBy(f);
+  // Placed by its client area: where the frame goes is the window
+  // manager's business, and the toolkit's idea of it may be stale.
+  const QPoint client(area.left() + (area.width() - outer.width()) / 2 + f.left(),
+                      area.top() + (area.height() - outer.height()) / 2 + f.top());
+  setGeometry(QRect(client, size()));
+  centredFrame_ = f;
+}
+
+void TForm::FrameChanged() {
+  const QMargins f = Frame();
+  if ((outerWidth_ >= 0 || outerHeight_ >= 0) && f != appliedFrame_)
+    ApplyRequests();
+  // Centred once more when the real frame is first known, before the
+  // player can have moved the window.
+  if (position_ == poScreenCenter && !recentred_ && !f.isNull() &&
+      f != centredFrame_) {
+    recentred_ = true;
+    Centre();
+  }
 }
 
 // ------------------------------------------------------------------ events
@@ -170,29 +273,23 @@ void TForm::Handle(const std::function<void()>& Handler) {
 
 bool TForm::event(QEvent* Event) {
   const bool result = QMainWindow::event(Event);
-  if (!shown_) return result;
-  if (Event->type() == QEvent::Paint && !framed_) {
-    // The first paint comes once the window manager has framed and mapped
-    // the window: centre again with the real frame, before the player can
-    // have moved it.
-    framed_ = true;
-    if (position_ == poScreenCenter && Frame() != centredFrame_)
-      QMetaObject::invokeMethod(this, &TForm::Centre, Qt::QueuedConnection);
-  }
-  if ((Event->type() == QEvent::Move || Event->type() == QEvent::Resize ||
-       Event->type() == QEvent::Paint) &&
-      (outerWidth_ >= 0 || outerHeight_ >= 0) && Frame() != appliedFrame_) {
-    // The frame turned out other than the outer size was set for: set it
-    // again, from the event loop rather than inside the toolkit's own
-    // handling of this event.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-          if (Frame() != appliedFrame_) ApplyRequests();
-        },
-        Qt::QueuedConnection);
-  }
+  // Where the window system does not report frame changes, look whenever
+  // the window moves, resizes or paints; not inside the toolkit's own
+  // handling of the event, though.
+  if (shown_ && !X11Connection() &&
+      (Event->type() == QEvent::Move || Event->type() == QEvent::Resize ||
+       Event->type() == QEvent::Paint))
+    QMetaObject::invokeMethod(this, &TForm::FrameChanged,
+                              Qt::QueuedConnection);
   return result;
+}
+
+bool TForm::nativeEvent(const QByteArray& EventType, void* Message,
+                        qintptr* Result) {
+  if (IsFrameExtentsChange(EventType, Message, internalWinId()))
+    QMetaObject::invokeMethod(this, &TForm::FrameChanged,
+                              Qt::QueuedConnection);
+  return QMainWindow::nativeEvent(EventType, Message, Result);
 }
 
 void TForm::showEvent(QShowEvent* Event) {

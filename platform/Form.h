@@ -6,15 +6,17 @@
 // every child control again before returning, so their sizes are current
 // right afterwards; the top-left corner of the frame stays where it is.
 //
-// The frame's size is the window manager's, and it is known only once the
-// window manager has framed the window; until then the form counts it as 0.
-// So an outer size is kept as a request: when the frame turns out other than
-// the one it was applied for, the form applies it again, and the window ends
-// up at the outer size asked for. Centring on the screen is likewise done
-// again once, when the framed window is first painted. A window manager
-// answers a resize later than the call returns, sometimes with another
-// size: whatever size arrives, the children are laid out for it and
-// OnResize fires.
+// The frame's size is the window manager's, known only once it has framed
+// the window; until then the form counts it as 0. On X11 the form reads the
+// frame from the window manager itself (_NET_FRAME_EXTENTS) and hears when it
+// changes; elsewhere it takes the toolkit's word, looked at again whenever
+// the window moves, resizes or paints. An outer size is kept as a request:
+// when the frame turns out other than the one it was applied for, the form
+// applies it again, so the window ends up at the outer size asked for.
+// Centring likewise happens again once, when the real frame is first known.
+// A window manager answers a resize after the call has returned, sometimes
+// with another size: whatever size arrives, the children are laid out for
+// it and OnResize fires.
 //
 // The frame kind, title-bar buttons, position and client size are
 // properties, so that a Designer layout can set them.
@@ -107,6 +109,8 @@ class TForm : public QMainWindow, public TObject {
   void DoCreate();
 
   bool event(QEvent* Event) override;
+  bool nativeEvent(const QByteArray& EventType, void* Message,
+                   qintptr* Result) override;
   void showEvent(QShowEvent* Event) override;
   void closeEvent(QCloseEvent* Event) override;
   void keyPressEvent(QKeyEvent* Event) override;
@@ -122,6 +126,9 @@ class TForm : public QMainWindow, public TObject {
   void ApplyRequests();
   void Realign();
   void Centre();
+  // The frame may have changed: meet the outer size asked for, and centre
+  // again the first time the real frame is known.
+  void FrameChanged();
 
   TFormBorderStyle borderStyle_ = bsSizeable;
   TBorderIcons borderIcons_ = TBorderIcons(biSystemMenu | biMinimize |
@@ -135,7 +142,7 @@ class TForm : public QMainWindow, public TObject {
   QMargins appliedFrame_;  // the frame the requests were last applied for
   bool resizing_ = false;   // inside Resize()
   bool shown_ = false;
-  bool framed_ = false;     // painted once: the real frame is known
+  bool recentred_ = false;  // centred again with the real frame
   QMargins centredFrame_;
 };
 

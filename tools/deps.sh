@@ -4,7 +4,7 @@
 set -eu
 what=${1:-test}
 
-pkgs="cmake make g++ ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev
+pkgs="cmake make g++ ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
       fonts-wqy-microhei fonts-liberation fonts-dejavu-core"
 case $what in
   test|bench|fuzz|soak)

@@ -1,0 +1,24 @@
+# End to end: the real program in a real X server. The tests start their own
+# Xvfb with openbox, drive the program with xdotool and read it back with
+# xwininfo, xprop and screenshots (see e2e/XSession.h).
+if(NOT TARGET zelvora)
+  return()
+endif()
+
+add_library(e2e_driver STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/XSession.h
+  ${CMAKE_CURRENT_LIST_DIR}/XSession.cpp)
+target_compile_definitions(e2e_driver PRIVATE
+  ZELVORA_BIN="$<TARGET_FILE:zelvora>"
+  ZELVORA_TILES="${PROJECT_SOURCE_DIR}/resources/tiles.bmp")
+target_include_directories(e2e_driver PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(e2e_driver PUBLIC Qt6::Gui)
+add_dependencies(e2e_driver zelvora)
+
+add_executable(e2e_tests ${CMAKE_CURRENT_LIST_DIR}/test_program.cpp)
+target_link_libraries(e2e_tests PRIVATE e2e_driver GTest::gtest)
+add_test(NAME e2e_tests COMMAND e2e_tests)
+
+# The picture in the README: tools/screenshot.sh runs this.
+add_executable(zelvora_screenshot ${CMAKE_CURRENT_LIST_DIR}/screenshot_main.cpp)
+target_link_libraries(zelvora_screenshot PRIVATE e2e_driver)

@@ -1,0 +1,320 @@
+// The real program in a real X server: started as a player starts it, driven
+// by real clicks on its menu bar and menus and by real key presses, and read
+// back from the window system (xwininfo, xprop) and from screenshots.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QThread>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "XSession.h"
+
+namespace {
+
+constexpr QRgb kGrid = 0xFFF0F0FF;  // $00FFF0F0
+constexpr int kFieldWidth = 256;
+constexpr int kFieldHeight = 336;
+constexpr int kStatusBar = 19;
+constexpr int kPanelEdge = 1;
+
+// Menus and their commands, as laid out: Game (Start, Restart,
+// Pause/continue), Settings (Slower, Faster, Normal speed, Grid), About,
+// Exit.
+enum { kGame = 0, kSettings = 1, kAbout = 2, kExit = 3 };
+enum { kStart = 0 };
+enum { kGridItem = 3 };
+
+class Program : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    session = new XSession;
+    if (!session->Start(&error)) error = "no X session: " + error;
+  }
+  static void TearDownTestSuite() {
+    delete session;
+    session = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_TRUE(reader.Loaded()) << "tile sheet not found";
+    Launch(*session);
+  }
+  void TearDown() override { game.reset(); }
+
+  void Launch(XSession& s, const QStringList& env = {}) {
+    game = std::make_unique<Game>(s);
+    QString why;
+    ASSERT_TRUE(game->Launch(&why, env)) << why.toStdString();
+  }
+
+  // Chooses Start from the Game menu and waits for the field; its image's
+  // top-left corner on the screen.
+  void StartGame(QPoint* origin) {
+    ASSERT_TRUE(game->ClickMenuItem(kGame, kStart));
+    std::optional<QPoint> o;
+    ASSERT_TRUE(WaitUntil([&] {
+      o = reader.FindOrigin(game->Screenshot(), Client().adjusted(0, 0, 0, -300));
+      return o.has_value();
+    })) << "no field appeared";
+    *origin = *o;
+  }
+
+  QRect Client() const { return game->Geometry().client; }
+  std::vector<QPoint> Piece(QPoint o) {
+    return reader.Piece(game->Screenshot(), o);
+  }
+  static int Lowest(const std::vector<QPoint>& cells) {
+    int r = -1;
+    for (QPoint p : cells) r = std::max(r, p.y());
+    return r;
+  }
+  static int Leftmost(const std::vector<QPoint>& cells) {
+    int c = 99;
+    for (QPoint p : cells) c = std::min(c, p.x());
+    return c;
+  }
+
+  // The field as shown, for comparing pictures.
+  QImage Field(QPoint o) {
+    return game->Screenshot().copy(o.x(), o.y(), kFieldWidth, kFieldHeight);
+  }
+  // Stops the clock with Enter and waits until the picture holds still.
+  void Freeze(QPoint o) {
+    ASSERT_TRUE(game->Activate());
+    game->Key("Return");
+    QImage last = Field(o);
+    ASSERT_TRUE(WaitUntil([&] {
+      QThread::msleep(700);  // longer than a tick: a running clock shows
+      const QImage now = Field(o);
+      const bool still = now == last;
+      last = now;
+      return still;
+    }));
+  }
+
+  // The whole field is there: walls, ceiling and floor exactly as the tile
+  // sheet draws them, with nothing cut off at the right or the bottom.
+  void ExpectWalls(const QImage& shot, QPoint o) {
+    for (int r = 1; r <= 20; ++r)
+      for (int c = 0; c <= 15; ++c)
+        if (r == 1 || r == 20 || c == 0 || c == 15) {
+          EXPECT_TRUE(reader.Shows(shot, o, c, r, 0, false))
+              << "wall cell " << c << "," << r;
+        }
+  }
+
+  // The outer size: 264 x 406 unless the image would then be smaller than
+  // the field; then larger by just the shortfall.
+  void ExpectOuterSize(QPoint o) {
+    const WindowGeometry g = game->Geometry();
+    const QMargins f = g.frame;
+    const int menu = o.y() - kPanelEdge - g.client.top();
+    EXPECT_EQ(o.x(), g.client.left() + kPanelEdge);
+    const int width = std::max(264, kFieldWidth + 2 * kPanelEdge + f.left() +
+                                        f.right());
+    const int height =
+        std::max(406, kFieldHeight + 2 * kPanelEdge + kStatusBar + menu +
+                          f.top() + f.bottom());
+    EXPECT_EQ(g.Outer().width(), width);
+    EXPECT_EQ(g.Outer().height(), height);
+  }
+
+  static XSession* session;
+  static QString error;
+  std::unique_ptr<Game> game;
+  FieldReader reader;
+};
+
+XSession* Program::session = nullptr;
+QString Program::error;
+
+TEST_F(Program, TitleAndEmptyImageBeforeStart) {
+  EXPECT_EQ(session->Run("xdotool", {"getwindowname", game->Window()}),
+            "Zelvora");
+  const WindowGeometry g = game->Geometry();
+  EXPECT_EQ(g.client.width(), 257);
+  const QImage shot = game->Screenshot();
+  const std::vector<QRect> items = game->MenuBarItems(shot);
+  ASSERT_EQ(items.size(), 4u);
+  // Under the menu bar, inside the panel's edge and above the status bar:
+  // the panel's face colour, nothing drawn and no white picture.
+  const QRect image(g.client.left() + 2, items[0].bottom() + 3,
+                    g.client.width() - 4,
+                    g.client.bottom() - kStatusBar - 2 - items[0].bottom() - 3);
+  ASSERT_GT(image.height(), 300);
+  const QRgb face = shot.pixel(image.center());
+  EXPECT_NE(face | 0xFF000000, 0xFFFFFFFFu);
+  int other = 0;
+  for (int y = image.top(); y <= image.bottom(); ++y)
+    for (int x = image.left(); x <= image.right(); ++x)
+      other += shot.pixel(x, y) != face;
+  EXPECT_EQ(other, 0);
+}
+
+TEST_F(Program, StartThroughTheMenuSizesTheWindowAndDrawsTheField) {
+  QPoint o;
+  StartGame(&o);
+  ExpectOuterSize(o);
+  QImage shot = game->Screenshot();
+  ExpectWalls(shot, o);
+  // The score text stands in the row above the ceiling, at the left.
+  int ink = 0, stray = 0;
+  for (int y = o.y(); y < o.y() + 16; ++y)
+    for (int x = o.x(); x < o.x() + kFieldWidth; ++x) {
+      const bool dark = qGray(shot.pixel(x, y)) < 128;
+      (x < o.x() + 80 ? ink : stray) += dark;
+    }
+  EXPECT_GT(ink, 20);
+  EXPECT_EQ(stray, 0);
+  // One piece of three or four cells, in the spawn box's columns; every
+  // other cell of the play area is empty.
+  const std::vector<QPoint> piece = reader.Piece(shot, o);
+  ASSERT_GE(piece.size(), 3u);
+  ASSERT_LE(piece.size(), 4u);
+  for (QPoint p : piece) {
+    EXPECT_GE(p.x(), 7);
+    EXPECT_LE(p.x(), 9);
+  }
+  for (int r = 2; r <= 19; ++r)
+    for (int c = 1; c <= 14; ++c) {
+      bool inPiece = false;
+      for (QPoint p : piece) inPiece = inPiece || p == QPoint(c, r);
+      if (!inPiece) {
+        EXPECT_TRUE(reader.Empty(shot, o, c, r, false)) << c << "," << r;
+      }
+    }
+}
+
+TEST_F(Program, PieceMovesDownBetweenTwoScreenshots) {
+  QPoint o;
+  StartGame(&o);
+  const int first = Lowest(Piece(o));
+  ASSERT_GE(first, 2);
+  EXPECT_TRUE(WaitUntil([&] { return Lowest(Piece(o)) > first; }));
+}
+
+TEST_F(Program, LeftAndRightKeysMoveThePiece) {
+  QPoint o;
+  StartGame(&o);
+  ASSERT_TRUE(game->Activate());
+  const int column = Leftmost(Piece(o));
+  ASSERT_LT(column, 99);
+  game->Key("Left");
+  EXPECT_TRUE(WaitUntil([&] { return Leftmost(Piece(o)) == column - 1; }));
+  game->Key("Right");
+  game->Key("Right");
+  EXPECT_TRUE(WaitUntil([&] { return Leftmost(Piece(o)) == column + 1; }));
+}
+
+TEST_F(Program, EnterFreezesThePictureAndEnterAgainResumesIt) {
+  QPoint o;
+  StartGame(&o);
+  Freeze(o);
+  const QImage frozen = Field(o);
+  const int row = Lowest(Piece(o));
+  QThread::msleep(1500);  // three ticks' time: nothing may change
+  EXPECT_EQ(Field(o), frozen);
+  game->Key("Return");
+  EXPECT_TRUE(WaitUntil([&] { return Lowest(Piece(o)) > row; }));
+}
+
+TEST_F(Program, GridShowsTheGridColourOnEmptyCells) {
+  QPoint o;
+  StartGame(&o);
+  ASSERT_TRUE(game->ClickMenuItem(kSettings, kGridItem));
+  EXPECT_TRUE(WaitUntil([&] {
+    const QImage shot = game->Screenshot();
+    return reader.Empty(shot, o, 3, 15, true) &&
+           reader.Empty(shot, o, 12, 18, true) &&
+           (shot.pixel(o.x() + 3 * 16, o.y() + 15 * 16 + 7) | 0xFF000000) ==
+               kGrid;
+  }));
+  ASSERT_TRUE(game->ClickMenuItem(kSettings, kGridItem));
+  EXPECT_TRUE(WaitUntil([&] {
+    const QImage shot = game->Screenshot();
+    return reader.Empty(shot, o, 3, 15, false) &&
+           reader.Empty(shot, o, 12, 18, false);
+  }));
+}
+
+TEST_F(Program, MinimisedAndRestoredWindowShowsTheFieldUnchanged) {
+  QPoint o;
+  StartGame(&o);
+  Freeze(o);
+  const QImage before = Field(o);
+  session->Run("xdotool", {"windowminimize", "--sync", game->Window()});
+  ASSERT_TRUE(WaitUntil([&] { return !game->Geometry().viewable; }));
+  ASSERT_TRUE(game->Activate());
+  EXPECT_TRUE(WaitUntil([&] { return Field(o) == before; }));
+}
+
+TEST_F(Program, ExitEndsTheProgram) {
+  for (bool started : {false, true}) {
+    SCOPED_TRACE(started ? "during a game" : "before any Start");
+    if (started) {
+      Launch(*session);
+      QPoint o;
+      StartGame(&o);
+    }
+    ASSERT_TRUE(game->ClickMenuBar(kExit));
+    EXPECT_EQ(game->WaitForExit(), 0) << game->Output().toStdString();
+  }
+}
+
+TEST_F(Program, CloseBoxAndCloseKeyEndTheProgram) {
+  for (bool key : {false, true}) {
+    SCOPED_TRACE(key ? "Alt+F4" : "close box");
+    if (key) Launch(*session);
+    QPoint o;
+    StartGame(&o);
+    if (key) {
+      ASSERT_TRUE(game->Activate());
+      game->Key("alt+F4");
+    } else {
+      // The close box: the rightmost button of the title bar.
+      const QRect outer = game->Geometry().Outer();
+      const int top = game->Geometry().frame.top();
+      session->Run("xdotool",
+                   {"mousemove", "--sync", QString::number(outer.right() - 10),
+                    QString::number(outer.top() + top / 2), "click", "1"});
+    }
+    EXPECT_EQ(game->WaitForExit(), 0) << game->Output().toStdString();
+  }
+}
+
+// The fault mended: under a window manager whose title bar is taller than
+// the fixed allowance, the designed outer size would cut off the floor; the
+// window grows by the shortfall and the whole field shows.
+TEST_F(Program, WholeFieldShowsUnderATallTitleBar) {
+  XSession tall(
+      "<theme><name>Clearlooks</name>"
+      "<font place=\"ActiveWindow\"><name>DejaVu Sans</name><size>26</size>"
+      "</font><font place=\"InactiveWindow\"><name>DejaVu Sans</name>"
+      "<size>26</size></font></theme>");
+  QString why;
+  ASSERT_TRUE(tall.Start(&why)) << why.toStdString();
+  Launch(tall);
+  QPoint o;
+  StartGame(&o);
+  const WindowGeometry g = game->Geometry();
+  const int menu = o.y() - kPanelEdge - g.client.top();
+  // The designed size would leave the image shorter than the field.
+  ASSERT_LT(406 - g.frame.top() - g.frame.bottom() - menu - kStatusBar -
+                2 * kPanelEdge,
+            kFieldHeight);
+  ExpectOuterSize(o);
+  ExpectWalls(game->Screenshot(), o);
+  game.reset();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
