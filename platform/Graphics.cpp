@@ -3,10 +3,14 @@
 #include <QFile>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QImage>
 #include <QPainter>
 #include <QString>
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <cstdlib>
 #include <cstring>
 
@@ -81,6 +85,16 @@ struct TCanvas::TextKey {
   bool operator==(const TextKey&) const = default;
 };
 
+// A canvas font made ready for drawing: its metrics and the raw font whose
+// glyphs are placed directly, without a text layout, where it has them all.
+struct TextFont {
+  explicit TextFont(const QFont& f)
+      : font(f), metrics(f), raw(QRawFont::fromFont(f)) {}
+  QFont font;
+  QFontMetrics metrics;
+  QRawFont raw;
+};
+
 struct TCanvas::TextCache {
   struct Hash {
     std::size_t operator()(const TextKey& k) const {
@@ -93,6 +107,14 @@ struct TCanvas::TextCache {
   };
   static constexpr std::size_t kMaxEntries = 64;
   std::unordered_map<TextKey, QImage, Hash> images;
+  std::map<std::pair<std::string, int>, TextFont> fonts;
+
+  const TextFont& Font(const std::string& name, int size) {
+    auto it = fonts.find({name, size});
+    if (it == fonts.end())
+      it = fonts.emplace(std::pair(name, size), CanvasFont(name, size)).first;
+    return it->second;
+  }
 };
 
 TCanvas::TCanvas(TBitmap* owner) : owner_(owner) { Rebind(); }
@@ -148,6 +170,12 @@ void TCanvas::FillRect(const TRect& Rect) {
   const TRect r = Clip(Rect);
   if (r.IsEmpty()) return;
   const std::uint32_t v = ToRgb32(Brush.Color);
+  if (plain_) {
+    for (int y = r.Top; y < r.Bottom; ++y)
+      std::fill(bits_ + y * stride_ + r.Left, bits_ + y * stride_ + r.Right, v);
+    Changed(r);
+    return;
+  }
   Block* block = GridBlock(r);
   if (block && block->kind == Block::kFill && block->fill == v) return;
   bool any = false;
@@ -193,6 +221,14 @@ void TCanvas::CopyRect(const TRect& Dest, const TCanvas* Canvas,
   w = std::min({w, width_ - dl, Canvas->width_ - sl});
   h = std::min({h, height_ - dt, Canvas->height_ - st});
   if (w <= 0 || h <= 0) return;
+  if (plain_) {
+    for (int y = 0; y < h; ++y)
+      std::memmove(bits_ + (dt + y) * stride_ + dl,
+                   Canvas->bits_ + (st + y) * Canvas->stride_ + sl,
+                   std::size_t(w) * 4);
+    Changed(Rect(dl, dt, dl + w, dt + h));
+    return;
+  }
   Block* block = Canvas != this ? GridBlock(Rect(dl, dt, dl + w, dt + h)) : nullptr;
   if (block && block->kind == Block::kCopy && block->source == Canvas &&
       block->sourceX == sl && block->sourceY == st &&
@@ -217,8 +253,28 @@ void TCanvas::CopyRect(const TRect& Dest, const TCanvas* Canvas,
 }
 
 void TCanvas::LineTo(int X, int Y) {
-  // Bresenham from the pen position; the end point itself is not drawn.
   const std::uint32_t v = ToRgb32(Pen.Color);
+  if (X == penX_ || Y == penY_) {
+    // Straight across or down: one run of pixels, without the end point.
+    const bool across = Y == penY_;
+    const int from = across ? penX_ : penY_, to = across ? X : Y;
+    const int lo = from <= to ? from : to + 1;
+    const int hi = from <= to ? to : from + 1;
+    const TRect r = Clip(across ? Rect(lo, Y, hi, Y + 1) : Rect(X, lo, X + 1, hi));
+    penX_ = X;
+    penY_ = Y;
+    if (r.IsEmpty()) return;
+    bool any = false;
+    for (int y = r.Top; y < r.Bottom; ++y)
+      for (int x = r.Left; x < r.Right; ++x) {
+        std::uint32_t& p = bits_[y * stride_ + x];
+        any |= p != v;
+        p = v;
+      }
+    if (any) Changed(r);
+    return;
+  }
+  // Bresenham from the pen position; the end point itself is not drawn.
   int x = penX_, y = penY_;
   const int dx = std::abs(X - x), sx = x < X ? 1 : -1;
   const int dy = -std::abs(Y - y), sy = y < Y ? 1 : -1;
@@ -254,17 +310,46 @@ const QImage& TCanvas::RenderText(const std::string& text) {
   if (it != text_->images.end()) return it->second;
   if (text_->images.size() >= TextCache::kMaxEntries) text_->images.clear();
 
-  const QFont font = CanvasFont(Font.Name, Font.Size);
-  const QFontMetrics fm(font);
+  const TextFont& tf = text_->Font(Font.Name, Font.Size);
+  const QFontMetrics& fm = tf.metrics;
   const QString s = QString::fromUtf8(text.data(), qsizetype(text.size()));
-  QImage img(std::max(fm.horizontalAdvance(s), 0), fm.height(),
+  const QColor ink = QColor::fromRgb(ToRgb32(Font.Color));
+
+  // Text that the raw font covers is drawn as one run of glyphs, placed by
+  // their advances: no layout, no shaping. Anything else goes through the
+  // full text engine, with its fallback fonts.
+  QGlyphRun run;
+  qreal width = 0;
+  if (tf.raw.isValid()) {
+    const QList<quint32> glyphs = tf.raw.glyphIndexesForString(s);
+    if (!glyphs.isEmpty() && !glyphs.contains(0u)) {
+      const QList<QPointF> advances = tf.raw.advancesForGlyphIndexes(glyphs);
+      QList<QPointF> positions;
+      positions.reserve(advances.size());
+      for (const QPointF& a : advances) {
+        positions.append(QPointF(width, 0));
+        width += a.x();
+      }
+      run.setRawFont(tf.raw);
+      run.setGlyphIndexes(glyphs);
+      run.setPositions(positions);
+    }
+  }
+  const bool direct = !run.isEmpty();
+  if (!direct) width = fm.horizontalAdvance(s);
+
+  QImage img(std::max(int(std::ceil(width)), 0), fm.height(),
              QImage::Format_RGB32);
   img.fill(QColor::fromRgb(ToRgb32(Brush.Color)));
   if (!img.isNull()) {
     QPainter p(&img);
-    p.setFont(font);
-    p.setPen(QColor::fromRgb(ToRgb32(Font.Color)));
-    p.drawText(0, fm.ascent(), s);
+    p.setPen(ink);
+    if (direct) {
+      p.drawGlyphRun(QPointF(0, fm.ascent()), run);
+    } else {
+      p.setFont(tf.font);
+      p.drawText(0, fm.ascent(), s);
+    }
   }
   return text_->images.emplace(std::move(key), std::move(img)).first->second;
 }

@@ -93,6 +93,14 @@ class TCanvas {
   int Width() const { return width_; }
   int Height() const { return height_; }
 
+  // With Plain set, every operation writes all its pixels and nothing is
+  // remembered or skipped: the reference that the shortcuts are checked
+  // against. Off on a new canvas.
+  void SetPlain(bool Plain) {
+    plain_ = Plain;
+    for (Block& b : blocks_) b.kind = Block::kUnknown;
+  }
+
   // The pixels that changed since the last call, as one bounding rectangle
   // (empty when nothing changed); the record starts afresh.
   TRect TakeChanged();
@@ -174,6 +182,7 @@ class TCanvas {
   // so a remembered copy never matches a different source.
   inline static std::uint64_t versions_ = 0;
   std::uint64_t version_ = 0;
+  bool plain_ = false;
   std::vector<Block> blocks_;
   int blockColumns_ = 0;
   std::unique_ptr<TextCache> text_;
