@@ -10,12 +10,14 @@ add_library(e2e_driver STATIC
   ${CMAKE_CURRENT_LIST_DIR}/XSession.cpp)
 target_compile_definitions(e2e_driver PRIVATE
   ZELVORA_BIN="$<TARGET_FILE:zelvora>"
-  ZELVORA_TILES="${PROJECT_SOURCE_DIR}/resources/tiles.bmp")
+  ZELVORA_TILES="${PROJECT_SOURCE_DIR}/resources/tiles.bmp"
+  ZELVORA_ASAN_SUPP="${CMAKE_CURRENT_LIST_DIR}/asan.supp")
 target_include_directories(e2e_driver PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(e2e_driver PUBLIC Qt6::Gui)
 add_dependencies(e2e_driver zelvora)
 
-add_executable(e2e_tests ${CMAKE_CURRENT_LIST_DIR}/test_program.cpp)
+add_executable(e2e_tests ${CMAKE_CURRENT_LIST_DIR}/test_program.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/test_about_e2e.cpp)
 target_link_libraries(e2e_tests PRIVATE e2e_driver GTest::gtest)
 add_test(NAME e2e_tests COMMAND e2e_tests)
 
