@@ -12,6 +12,12 @@
 #ifndef ZELVORA_BIN
 #error "ZELVORA_BIN must name the program under test"
 #endif
+#ifndef ZELVORA_ASAN_SUPP
+#error "ZELVORA_ASAN_SUPP must name the sanitizer suppressions"
+#endif
+#ifndef ZELVORA_LSAN_SUPP
+#error "ZELVORA_LSAN_SUPP must name the leak suppressions"
+#endif
 #ifndef ZELVORA_TILES
 #error "ZELVORA_TILES must name the tile sheet"
 #endif
@@ -151,6 +157,14 @@ QProcessEnvironment XSession::Environment() const {
   env.remove("QT_QPA_PLATFORM");
   env.remove("WAYLAND_DISPLAY");
   env.remove("ZELVORA_TEST_DISPLAY");
+  // In the sanitizer build, the program under test runs with the
+  // suppressions for the X libraries it loads.
+  if (env.contains("ASAN_OPTIONS")) {
+    env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") +
+                                   ":suppressions=" ZELVORA_ASAN_SUPP);
+    env.insert("LSAN_OPTIONS", env.value("LSAN_OPTIONS") +
+                                   ":suppressions=" ZELVORA_LSAN_SUPP);
+  }
   return env;
 }
 

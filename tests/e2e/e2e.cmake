@@ -11,7 +11,8 @@ add_library(e2e_driver STATIC
 target_compile_definitions(e2e_driver PRIVATE
   ZELVORA_BIN="$<TARGET_FILE:zelvora>"
   ZELVORA_TILES="${PROJECT_SOURCE_DIR}/resources/tiles.bmp"
-  ZELVORA_ASAN_SUPP="${CMAKE_CURRENT_LIST_DIR}/asan.supp")
+  ZELVORA_ASAN_SUPP="${CMAKE_CURRENT_LIST_DIR}/asan.supp"
+  ZELVORA_LSAN_SUPP="${CMAKE_CURRENT_LIST_DIR}/lsan.supp")
 target_include_directories(e2e_driver PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(e2e_driver PUBLIC Qt6::Gui)
 add_dependencies(e2e_driver zelvora)
