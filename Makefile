@@ -1,16 +1,24 @@
 # The front door: `make run` plays, `make test` runs every test.
 # Each target first installs whatever system package is missing.
 
-.PHONY: run test build bench deps-run deps-test clean install package package-check
+.PHONY: run display test build bench deps-run deps-test clean install package package-check
 
 build: deps-test
 	cmake --preset dev
 	cmake --build --preset dev
 
-run: deps-run
+run: display deps-run
 	cmake --preset dev
 	cmake --build --preset dev --target zelvora
 	./build/dev/zelvora
+
+# Without any display the game has nowhere to open its window: say so in one
+# line, before building, instead of the toolkit's abort.
+display:
+	$(if $(strip $(DISPLAY)$(WAYLAND_DISPLAY)),,$(error no display to open \
+	  the game's window on (DISPLAY is not set): run it on a desktop, or \
+	  headless under Xvfb with `xvfb-run -a make run` (tools/screenshot.sh \
+	  shows the window mid-game)))
 
 # The suite twice: the plain Debug build, then the same tests built with
 # AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer (any report
