@@ -1,7 +1,8 @@
 # Window tests on the offscreen platform, through the real handlers.
 zelvora_test(ui_tests
   ui/test_main_window.cpp
-  ui/test_about.cpp)
+  ui/test_about.cpp
+  ui/test_random_window.cpp)
 target_link_libraries(ui_tests PRIVATE ui resources)
 
 # End to end: the real program in a real X server.

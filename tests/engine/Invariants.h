@@ -180,6 +180,18 @@ class TPlayChecker {
     return After();
   }
 
+  // Checks the board as it stands, as after an operation that changed
+  // nothing of it (for callers that cannot bracket what happened).
+  std::string Check() {
+    Before(TOp::Other);
+    return After();
+  }
+  // The window painted the board afresh: checks it as after Paint().
+  std::string Painted() {
+    Before(TOp::Paint);
+    return After();
+  }
+
   // ------------------------------------------------ bracketing an op
 
   void Before(TOp op, std::uint32_t arg = 0) {
