@@ -1,7 +1,7 @@
 # The front door: `make run` plays, `make test` runs every test.
 # Each target first installs whatever system package is missing.
 
-.PHONY: run display test build bench deps-run deps-test clean install package package-check
+.PHONY: run display test build bench deps-run deps-test clean fuzz fuzz-merge deps-fuzz soak deps-soak install package package-check
 
 build: deps-test
 	cmake --preset dev
@@ -37,6 +37,12 @@ deps-run:
 deps-test:
 	@sh tools/deps.sh test
 
+deps-fuzz:
+	@sh tools/deps.sh fuzz
+
+deps-soak:
+	@sh tools/deps.sh soak
+
 clean:
 	rm -rf build
 
@@ -63,3 +69,36 @@ package: deps-run
 # under Xvfb (slow: it downloads a minimal system once).
 package-check: package
 	sh tools/package-check.sh build/package
+
+# Fuzzing the engine with libFuzzer (clang): FUZZ_TIME seconds, default 300,
+# from the committed corpus in fuzz/corpus; what it finds goes to
+# build/fuzz/corpus, a failing input to build/fuzz/artifacts. `make
+# fuzz-merge` minimises both corpora back into fuzz/corpus, keeping the
+# fewest inputs that reach every edge the others reach; the test suite
+# replays them (docs/reliability.md).
+FUZZ_TIME ?= 300
+FUZZ_LEN ?= 1024
+FUZZ = LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp ./build/fuzz/fuzz/fuzz_play
+
+fuzz: deps-fuzz
+	cmake --preset fuzz
+	cmake --build --preset fuzz --target fuzz_play
+	mkdir -p build/fuzz/corpus build/fuzz/artifacts
+	$(FUZZ) -max_total_time=$(FUZZ_TIME) -max_len=$(FUZZ_LEN) -print_final_stats=1 \
+	  -artifact_prefix=build/fuzz/artifacts/ build/fuzz/corpus fuzz/corpus
+
+fuzz-merge: deps-fuzz
+	cmake --preset fuzz
+	cmake --build --preset fuzz --target fuzz_play
+	rm -rf build/fuzz/merged && mkdir -p build/fuzz/merged build/fuzz/corpus
+	$(FUZZ) -merge=1 -use_counters=0 -max_len=$(FUZZ_LEN) build/fuzz/merged \
+	  fuzz/corpus build/fuzz/corpus
+	rm -f fuzz/corpus/* && cp build/fuzz/merged/* fuzz/corpus/
+
+# Soak: SOAK_OPS (default 10 million) engine operations of random play, then
+# SOAK_TIME seconds (default 600) of the real window at 1 ms under Xvfb,
+# resident memory sampled (tools/soak.sh, docs/reliability.md).
+soak: deps-soak
+	cmake --preset soak
+	cmake --build --preset soak --target random_play_tests soak_window
+	sh tools/soak.sh build/soak
