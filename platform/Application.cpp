@@ -68,8 +68,7 @@ void HoldStartupMessages(QtMsgType Type, const QMessageLogContext&,
 
 }  // namespace
 
-TApplication::TApplication(int& argc, char** argv)
-    : argc_(argc), argv_(argv) {
+TApplication::TApplication(int& argc, char** argv) : argc_(argc), argv_(argv) {
   Application = this;
 }
 

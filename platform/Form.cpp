@@ -16,8 +16,9 @@
 #include "platform/Application.h"
 
 #if ZELVORA_HAVE_XCB
-#include <QGuiApplication>
 #include <xcb/xcb.h>
+
+#include <QGuiApplication>
 #endif
 
 // The window manager's frame, read where the toolkit's own record of it is
@@ -28,8 +29,9 @@ namespace {
 #if ZELVORA_HAVE_XCB
 
 xcb_connection_t* X11Connection() {
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
-                      : nullptr;
+  auto* x11 =
+      qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+              : nullptr;
   return x11 ? x11->connection() : nullptr;
 }
 
@@ -56,7 +58,8 @@ std::optional<QMargins> X11FrameExtents(WId Window) {
       nullptr);
   std::optional<QMargins> m;
   if (r && r->format == 32 && xcb_get_property_value_length(r) == 16) {
-    const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(r));
+    const auto* v =
+        static_cast<const std::uint32_t*>(xcb_get_property_value(r));
     m = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));  // l r t b
   }
   std::free(r);
@@ -104,8 +107,8 @@ void TForm::SetBorderIcons(TBorderIcons Value) {
 }
 
 void TForm::UpdateFlags() {
-  Qt::WindowFlags f = Qt::Window | Qt::CustomizeWindowHint |
-                      Qt::WindowTitleHint;
+  Qt::WindowFlags f =
+      Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
   if (borderIcons_ & biSystemMenu)
     f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
   if (borderIcons_ & biMinimize) f |= Qt::WindowMinimizeButtonHint;
@@ -125,8 +128,8 @@ QMargins TForm::Frame() const {
   if (X11Connection()) return {};  // not framed (yet), or no window manager
   const QRect f = frameGeometry();
   const QRect g = geometry();
-  return QMargins(g.left() - f.left(), g.top() - f.top(),
-                  f.right() - g.right(), f.bottom() - g.bottom());
+  return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(),
+                  f.bottom() - g.bottom());
 }
 
 int TForm::MenuHeight(int Width) const {
@@ -181,9 +184,7 @@ void TForm::SetClientHeight(int Value) {
 }
 
 void TForm::ApplyRequests() {
-  // The frame is asked for only when an outer size needs it: asked before
-  // the window manager has framed the window, the toolkit may keep its
-  // answer (none) for good.
+  // Only an outer size needs the frame.
   const bool outer = outerWidth_ >= 0 || outerHeight_ >= 0;
   const QMargins frame = outer ? Frame() : appliedFrame_;
   appliedFrame_ = frame;
@@ -232,8 +233,9 @@ void TForm::Centre() {
   const QSize outer = size().grownBy(f);
   // Placed by its client area: where the frame goes is the window
   // manager's business, and the toolkit's idea of it may be stale.
-  const QPoint client(area.left() + (area.width() - outer.width()) / 2 + f.left(),
-                      area.top() + (area.height() - outer.height()) / 2 + f.top());
+  const QPoint client(
+      area.left() + (area.width() - outer.width()) / 2 + f.left(),
+      area.top() + (area.height() - outer.height()) / 2 + f.top());
   setGeometry(QRect(client, size()));
   centredFrame_ = f;
 }
@@ -279,16 +281,14 @@ bool TForm::event(QEvent* Event) {
   if (shown_ && !X11Connection() &&
       (Event->type() == QEvent::Move || Event->type() == QEvent::Resize ||
        Event->type() == QEvent::Paint))
-    QMetaObject::invokeMethod(this, &TForm::FrameChanged,
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &TForm::FrameChanged, Qt::QueuedConnection);
   return result;
 }
 
 bool TForm::nativeEvent(const QByteArray& EventType, void* Message,
                         qintptr* Result) {
   if (IsFrameExtentsChange(EventType, Message, internalWinId()))
-    QMetaObject::invokeMethod(this, &TForm::FrameChanged,
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &TForm::FrameChanged, Qt::QueuedConnection);
   return QMainWindow::nativeEvent(EventType, Message, Result);
 }
 
@@ -308,12 +308,11 @@ void TForm::closeEvent(QCloseEvent* Event) {
 }
 
 void TForm::keyPressEvent(QKeyEvent* Event) {
-  std::uint16_t key = VirtualKey(
-      Event->key(), Event->modifiers().testFlag(Qt::KeypadModifier));
+  std::uint16_t key =
+      VirtualKey(Event->key(), Event->modifiers().testFlag(Qt::KeypadModifier));
   if (key != 0 && OnKeyDown)
-    Handle([&] {
-      OnKeyDown(this, key, ShiftState(Event->modifiers().toInt()));
-    });
+    Handle(
+        [&] { OnKeyDown(this, key, ShiftState(Event->modifiers().toInt())); });
   QMainWindow::keyPressEvent(Event);
 }
 

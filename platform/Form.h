@@ -39,8 +39,7 @@ class QAction;
 
 class TForm : public QMainWindow, public TObject {
   Q_OBJECT
-  Q_PROPERTY(TFormBorderStyle BorderStyle READ BorderStyle WRITE
-                 SetBorderStyle)
+  Q_PROPERTY(TFormBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
   Q_PROPERTY(TBorderIcons BorderIcons READ BorderIcons WRITE SetBorderIcons)
   Q_PROPERTY(TPosition Position READ Position WRITE SetPosition)
   Q_PROPERTY(int ClientWidth READ ClientWidth WRITE SetClientWidth)
@@ -59,9 +58,8 @@ class TForm : public QMainWindow, public TObject {
   enum TPosition { poDesigned, poScreenCenter };
   Q_ENUM(TPosition)
 
-  using TKeyEvent =
-      std::function<void(TObject* Sender, std::uint16_t& Key,
-                         TShiftState Shift)>;
+  using TKeyEvent = std::function<void(TObject* Sender, std::uint16_t& Key,
+                                       TShiftState Shift)>;
 
   // A sizeable form with all title-bar buttons. Owner (may be null) becomes
   // its toolkit parent.
@@ -131,8 +129,8 @@ class TForm : public QMainWindow, public TObject {
   void FrameChanged();
 
   TFormBorderStyle borderStyle_ = bsSizeable;
-  TBorderIcons borderIcons_ = TBorderIcons(biSystemMenu | biMinimize |
-                                           biMaximize);
+  TBorderIcons borderIcons_ =
+      TBorderIcons(biSystemMenu | biMinimize | biMaximize);
   TPosition position_ = poDesigned;
   // Requests still to be met; -1 for none.
   int outerWidth_ = -1;
@@ -140,7 +138,7 @@ class TForm : public QMainWindow, public TObject {
   int clientWidth_ = -1;
   int clientHeight_ = -1;
   QMargins appliedFrame_;  // the frame the requests were last applied for
-  bool resizing_ = false;   // inside Resize()
+  bool resizing_ = false;  // inside Resize()
   bool shown_ = false;
   bool recentred_ = false;  // centred again with the real frame
   QMargins centredFrame_;

@@ -32,20 +32,20 @@ class TFormMain : public TForm {
   QFrame* Panel1;
   TImage* Image1;
   QMenuBar* MainMenu1;
-  QMenu* N1;      // 游戏 (Game)
-  QAction* N2;    //   开始 (Start)
-  QAction* N3;    //   separator
-  QMenu* N5;      // 设置 (Settings)
-  QAction* N7;    // 退出 (Exit)
-  QAction* N21;   //   暂停/继续 (Pause/continue)
-  QAction* N10;   //   速度减慢100ms (Slower)
-  QAction* N11;   //   速度加快100ms (Faster)
-  QAction* N12;   //   正常速度(500ms) (Normal speed)
-  QAction* N6;    //   separator
+  QMenu* N1;     // 游戏 (Game)
+  QAction* N2;   //   开始 (Start)
+  QAction* N3;   //   separator
+  QMenu* N5;     // 设置 (Settings)
+  QAction* N7;   // 退出 (Exit)
+  QAction* N21;  //   暂停/继续 (Pause/continue)
+  QAction* N10;  //   速度减慢100ms (Slower)
+  QAction* N11;  //   速度加快100ms (Faster)
+  QAction* N12;  //   正常速度(500ms) (Normal speed)
+  QAction* N6;   //   separator
   QStatusBar* StatusBar1;
-  QAction* N14;   //   网格(显示/关闭) (Grid)
-  QAction* N13;   //   重新开始 (Restart)
-  QAction* N9;    // 关于 (About)
+  QAction* N14;  //   网格(显示/关闭) (Grid)
+  QAction* N13;  //   重新开始 (Restart)
+  QAction* N9;   // 关于 (About)
 
   // True exactly while a board exists.
   bool started = false;

@@ -76,7 +76,8 @@ XSession::~XSession() { Stop(); }
 bool XSession::Start(QString* Error) {
   for (const char* tool : {"xdotool", "xwininfo", "xprop", "import"})
     if (QStandardPaths::findExecutable(tool).isEmpty()) {
-      *Error = QString("%1 is not installed (run tools/deps.sh test)").arg(tool);
+      *Error =
+          QString("%1 is not installed (run tools/deps.sh test)").arg(tool);
       return false;
     }
   const QByteArray given = qgetenv("ZELVORA_E2E_DISPLAY");
@@ -86,7 +87,8 @@ bool XSession::Start(QString* Error) {
   }
   for (const char* tool : {"Xvfb", "openbox"})
     if (QStandardPaths::findExecutable(tool).isEmpty()) {
-      *Error = QString("%1 is not installed (run tools/deps.sh test)").arg(tool);
+      *Error =
+          QString("%1 is not installed (run tools/deps.sh test)").arg(tool);
       return false;
     }
 
@@ -160,10 +162,10 @@ QProcessEnvironment XSession::Environment() const {
   // In the sanitizer build, the program under test runs with the
   // suppressions for the X libraries it loads.
   if (env.contains("ASAN_OPTIONS")) {
-    env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") +
-                                   ":suppressions=" ZELVORA_ASAN_SUPP);
-    env.insert("LSAN_OPTIONS", env.value("LSAN_OPTIONS") +
-                                   ":suppressions=" ZELVORA_LSAN_SUPP);
+    env.insert("ASAN_OPTIONS",
+               env.value("ASAN_OPTIONS") + ":suppressions=" ZELVORA_ASAN_SUPP);
+    env.insert("LSAN_OPTIONS",
+               env.value("LSAN_OPTIONS") + ":suppressions=" ZELVORA_LSAN_SUPP);
   }
   return env;
 }
@@ -242,12 +244,18 @@ bool Game::Launch(QString* Error, const QStringList& Extra) {
   if (!ready) {
     const WindowGeometry g = Geometry();
     const QImage shot = Screenshot();
-    *Error = QString("the window was not framed and painted with its menu "
-                     "bar: client %1,%2 %3x%4, frame %5 %6 %7 %8, %9, %10 "
-                     "menu-bar items")
-                 .arg(g.client.x()).arg(g.client.y()).arg(g.client.width())
-                 .arg(g.client.height()).arg(g.frame.left()).arg(g.frame.top())
-                 .arg(g.frame.right()).arg(g.frame.bottom())
+    *Error = QString(
+                 "the window was not framed and painted with its menu "
+                 "bar: client %1,%2 %3x%4, frame %5 %6 %7 %8, %9, %10 "
+                 "menu-bar items")
+                 .arg(g.client.x())
+                 .arg(g.client.y())
+                 .arg(g.client.width())
+                 .arg(g.client.height())
+                 .arg(g.frame.left())
+                 .arg(g.frame.top())
+                 .arg(g.frame.right())
+                 .arg(g.frame.bottom())
                  .arg(g.viewable ? "viewable" : "not viewable")
                  .arg(MenuBarItems(shot).size());
     return false;
@@ -262,8 +270,9 @@ WindowGeometry Game::Geometry() const {
     const QRegularExpression re(QString(name) + R"(:\s*(-?\d+))");
     return re.match(info).captured(1).toInt();
   };
-  g.client = QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"),
-                   field("Width"), field("Height"));
+  g.client =
+      QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"),
+            field("Width"), field("Height"));
   g.viewable = info.contains("IsViewable");
   const QString extents =
       session_.Run("xprop", {"-id", window_, "_NET_FRAME_EXTENTS"});
@@ -343,23 +352,20 @@ bool Game::ClickMenuItem(int Menu, int Item) {
   });
   if (!open) return false;
   const int y = popup.top() + (rows[Item].first + rows[Item].second) / 2;
-  session_.Run("xdotool", {"mousemove", "--sync",
-                           QString::number(popup.center().x()),
-                           QString::number(y), "click", "1"});
+  session_.Run("xdotool",
+               {"mousemove", "--sync", QString::number(popup.center().x()),
+                QString::number(y), "click", "1"});
   // Out of the way, so that no item stays highlighted in later pictures.
   session_.Run("xdotool", {"mousemove", "--sync", "0", "0"});
   return true;
 }
 
-void Game::Key(const QString& Name) {
-  session_.Run("xdotool", {"key", Name});
-}
+void Game::Key(const QString& Name) { session_.Run("xdotool", {"key", Name}); }
 
 bool Game::Activate() {
   session_.Run("xdotool", {"windowactivate", "--sync", window_});
-  return WaitUntil([&] {
-    return session_.Run("xdotool", {"getactivewindow"}) == window_;
-  });
+  return WaitUntil(
+      [&] { return session_.Run("xdotool", {"getactivewindow"}) == window_; });
 }
 
 std::optional<int> Game::WaitForExit(int TimeoutMs) {
@@ -399,7 +405,8 @@ bool FieldReader::Shows(const QImage& Shot, QPoint Origin, int Col, int Row,
   const int dx = Origin.x() + Col * kCell, dy = Origin.y() + Row * kCell;
   if (!Shot.rect().contains(QRect(dx, dy, kCell, kCell))) return false;
   for (int y = 0; y < kCell; ++y) {
-    const QRgb* src = reinterpret_cast<const QRgb*>(sheet_.constScanLine(sy + y));
+    const QRgb* src =
+        reinterpret_cast<const QRgb*>(sheet_.constScanLine(sy + y));
     const QRgb* dst = reinterpret_cast<const QRgb*>(Shot.constScanLine(dy + y));
     for (int x = 0; x < kCell; ++x) {
       const QRgb want = src[sx + x] | 0xFF000000;
@@ -421,7 +428,8 @@ int FieldReader::PieceTile(const QImage& Shot, QPoint Origin, int Col,
   return -1;
 }
 
-std::vector<QPoint> FieldReader::Piece(const QImage& Shot, QPoint Origin) const {
+std::vector<QPoint> FieldReader::Piece(const QImage& Shot,
+                                       QPoint Origin) const {
   std::vector<QPoint> cells;
   for (int r = 2; r <= 19; ++r)
     for (int c = 1; c <= 14; ++c)

@@ -13,7 +13,8 @@
 namespace {
 
 int Fail(const QString& why) {
-  std::fprintf(stderr, "zelvora_screenshot: %s\n", why.toLocal8Bit().constData());
+  std::fprintf(stderr, "zelvora_screenshot: %s\n",
+               why.toLocal8Bit().constData());
   return 1;
 }
 

@@ -57,7 +57,8 @@ class Program : public ::testing::Test {
     ASSERT_TRUE(game->ClickMenuItem(kGame, kStart));
     std::optional<QPoint> o;
     ASSERT_TRUE(WaitUntil([&] {
-      o = reader.FindOrigin(game->Screenshot(), Client().adjusted(0, 0, 0, -300));
+      o = reader.FindOrigin(game->Screenshot(),
+                            Client().adjusted(0, 0, 0, -300));
       return o.has_value();
     })) << "no field appeared";
     *origin = *o;
@@ -114,8 +115,8 @@ class Program : public ::testing::Test {
     const QMargins f = g.frame;
     const int menu = o.y() - kPanelEdge - g.client.top();
     EXPECT_EQ(o.x(), g.client.left() + kPanelEdge);
-    const int width = std::max(264, kFieldWidth + 2 * kPanelEdge + f.left() +
-                                        f.right());
+    const int width =
+        std::max(264, kFieldWidth + 2 * kPanelEdge + f.left() + f.right());
     const int height =
         std::max(406, kFieldHeight + 2 * kPanelEdge + kStatusBar + menu +
                           f.top() + f.bottom());

@@ -42,7 +42,9 @@ int argc = 1;
 char arg0[] = "ui_tests";
 char* argv[] = {arg0, nullptr};
 
-QImage Rgb32(const QImage& i) { return i.convertToFormat(QImage::Format_RGB32); }
+QImage Rgb32(const QImage& i) {
+  return i.convertToFormat(QImage::Format_RGB32);
+}
 
 // What the image widget shows, as its own painting renders it.
 QImage Shown(TImage* image) { return Rgb32(image->grab().toImage()); }
@@ -110,8 +112,8 @@ class MainWindow : public ::testing::Test {
     for (int row = 0; row <= 20; ++row)
       for (int col = 0; col <= 15; ++col) {
         SCOPED_TRACE("cell " + std::to_string(col) + "," + std::to_string(row));
-        const bool wall = row >= 1 && (row == 1 || row == 20 || col == 0 ||
-                                       col == 15);
+        const bool wall =
+            row >= 1 && (row == 1 || row == 20 || col == 0 || col == 15);
         if (wall) {
           EXPECT_TRUE(ShowsTile(col, row, 0));
         } else if (PieceCell(col, row)) {
@@ -136,8 +138,10 @@ class MainWindow : public ::testing::Test {
       }
     EXPECT_GT(ink, 20);
     // Where the image is larger than the field: white background.
-    EXPECT_TRUE(AllWhite(kFieldWidth, 0, Canvas()->Width(), Canvas()->Height()));
-    EXPECT_TRUE(AllWhite(0, kFieldHeight, Canvas()->Width(), Canvas()->Height()));
+    EXPECT_TRUE(
+        AllWhite(kFieldWidth, 0, Canvas()->Width(), Canvas()->Height()));
+    EXPECT_TRUE(
+        AllWhite(0, kFieldHeight, Canvas()->Width(), Canvas()->Height()));
   }
 
   std::unique_ptr<TApplication> app;
@@ -164,8 +168,8 @@ TEST_F(MainWindow, LayoutHasEveryComponentNamedAndCaptionedAsStored) {
     const char* name;
     const char* caption;  // empty: a separator
   };
-  constexpr Item game[] = {{"N2", "开始"}, {"N3", ""}, {"N13", "重新开始"},
-                           {"N21", "暂停/继续"}};
+  constexpr Item game[] = {
+      {"N2", "开始"}, {"N3", ""}, {"N13", "重新开始"}, {"N21", "暂停/继续"}};
   constexpr Item settings[] = {{"N10", "速度减慢100ms"},
                                {"N11", "速度加快100ms"},
                                {"N12", "正常速度(500ms)"},
@@ -254,8 +258,8 @@ TEST_F(MainWindow, BeforeStartEveryKeyAndCommandButStartAboutExitDoesNothing) {
                               Qt::Key_Left,   Qt::Key_Up,    Qt::Key_Right,
                               Qt::Key_Down,   Qt::Key_A,     Qt::Key_Escape};
   for (Qt::Key k : keys) Press(k);
-  for (QAction* a : {form->N13, form->N21, form->N10, form->N11, form->N12,
-                     form->N14})
+  for (QAction* a :
+       {form->N13, form->N21, form->N10, form->N11, form->N12, form->N14})
     a->trigger();
   EXPECT_TRUE(reports.empty());
   EXPECT_FALSE(form->started);
@@ -317,8 +321,8 @@ TEST_F(MainWindow, StartDuringAGameGivesANewBoardInTheSameWindow) {
 TEST_F(MainWindow, WholeFieldShowsWhereFrameOrMenuBarAreLargerThanAllowed) {
   struct Case {
     const char* what;
-    int menuHeight;   // 0: as it comes
-    int panelInset;   // extra inset on the panel's left and right
+    int menuHeight;  // 0: as it comes
+    int panelInset;  // extra inset on the panel's left and right
     bool widthGrows, heightGrows;
   };
   constexpr Case cases[] = {
@@ -331,7 +335,8 @@ TEST_F(MainWindow, WholeFieldShowsWhereFrameOrMenuBarAreLargerThanAllowed) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     if (k.menuHeight) form->MainMenu1->setFixedHeight(k.menuHeight);
-    form->Panel1->layout()->setContentsMargins(k.panelInset, 0, k.panelInset, 0);
+    form->Panel1->layout()->setContentsMargins(k.panelInset, 0, k.panelInset,
+                                               0);
     Start();
     const QSize image = form->Image1->size();
     EXPECT_GE(image.width(), kFieldWidth);
@@ -359,7 +364,8 @@ TEST_F(MainWindow, SizeChangedLaterByTheWindowSystemKeepsTheFieldWhole) {
   Show();
   Start();
   Press(Qt::Key_Return);  // stop the clock: the field must not be redrawn
-  const QImage field = Canvas()->Snapshot().copy(0, 0, kFieldWidth, kFieldHeight);
+  const QImage field =
+      Canvas()->Snapshot().copy(0, 0, kFieldWidth, kFieldHeight);
   // As the window system would: a smaller size, not made by the form.
   form->setFixedSize(form->width() - 20, form->height() - 40);
   EXPECT_GE(form->Image1->width(), kFieldWidth);
@@ -368,7 +374,8 @@ TEST_F(MainWindow, SizeChangedLaterByTheWindowSystemKeepsTheFieldWhole) {
   // And a larger one: the picture grows with the image, the field kept.
   form->setFixedSize(form->width() + 30, form->height() + 30);
   EXPECT_EQ(form->Image1->Picture()->Bitmap()->Width(), form->Image1->width());
-  EXPECT_EQ(form->Image1->Picture()->Bitmap()->Height(), form->Image1->height());
+  EXPECT_EQ(form->Image1->Picture()->Bitmap()->Height(),
+            form->Image1->height());
   EXPECT_EQ(Canvas()->Snapshot().copy(0, 0, kFieldWidth, kFieldHeight), field);
   EXPECT_TRUE(AllWhite(kFieldWidth, 0, Canvas()->Width(), Canvas()->Height()));
 }
@@ -389,8 +396,8 @@ TEST_F(MainWindow, MissingTileSheetIsReportedAndLeavesNoBoard) {
     // The commands that need a game do nothing, and the loop goes on.
     Press(Qt::Key_Left);
     Press(Qt::Key_Return);
-    for (QAction* a : {form->N13, form->N21, form->N10, form->N11, form->N12,
-                       form->N14})
+    for (QAction* a :
+         {form->N13, form->N21, form->N10, form->N11, form->N12, form->N14})
       a->trigger();
     EXPECT_EQ(reports.size(), 1u);
     QTRY_VERIFY(form->isVisible());
@@ -451,9 +458,8 @@ TEST_F(MainWindow, EnterAndPauseContinueAreOneOperation) {
     bool running;
   };
   constexpr Case cases[] = {
-      {"", true},     {"E", false},   {"P", false},  {"K", false},
-      {"EE", true},   {"PP", true},   {"EP", true},  {"PE", true},
-      {"EPE", false}, {"KP", true},
+      {"", true},   {"E", false}, {"P", false}, {"K", false},   {"EE", true},
+      {"PP", true}, {"EP", true}, {"PE", true}, {"EPE", false}, {"KP", true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.steps);
@@ -663,7 +669,7 @@ TEST_F(MainWindow, ImageShowsThePictureAgainWithoutTheBoardDrawing) {
   Canvas()->TakeChanged();
   form->showMinimized();
   form->showNormal();
-  form->Image1->repaint();  // as after being covered
+  form->Image1->repaint();                         // as after being covered
   EXPECT_TRUE(Canvas()->TakeChanged().IsEmpty());  // nobody drew
   EXPECT_EQ(Shown(form->Image1), Canvas()->Snapshot());
 }
@@ -710,10 +716,11 @@ TEST(Form, OuterSizeLaysOutTheChildrenBeforeReturning) {
       form.show();
       ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     }
-    const QMargins frame(form.geometry().left() - form.frameGeometry().left(),
-                         form.geometry().top() - form.frameGeometry().top(),
-                         form.frameGeometry().right() - form.geometry().right(),
-                         form.frameGeometry().bottom() - form.geometry().bottom());
+    const QMargins frame(
+        form.geometry().left() - form.frameGeometry().left(),
+        form.geometry().top() - form.frameGeometry().top(),
+        form.frameGeometry().right() - form.geometry().right(),
+        form.frameGeometry().bottom() - form.geometry().bottom());
     form.SetWidth(300);
     form.SetHeight(250);
     EXPECT_EQ(form.Width(), 300);
@@ -749,7 +756,8 @@ TEST(Keys, ToolkitKeysMapToVirtualKeyCodes) {
   }
   EXPECT_EQ(ShiftState(Qt::ShiftModifier | Qt::ControlModifier),
             TShiftState(ssShift | ssCtrl));
-  EXPECT_EQ(ShiftState(Qt::AltModifier | Qt::KeypadModifier), TShiftState(ssAlt));
+  EXPECT_EQ(ShiftState(Qt::AltModifier | Qt::KeypadModifier),
+            TShiftState(ssAlt));
 }
 
 }  // namespace
