@@ -13,17 +13,6 @@ constexpr std::uint16_t kEnter = 13, kSpace = 32, kLeft = 37, kUp = 38,
 
 using RulesTest = BoardTest;
 
-// Ticks until the piece that fell has been replaced by a new one at the
-// top (or the game is lost); returns the ticks taken.
-int TickUntilNextPiece(TDispGroup& g) {
-  for (int n = 1; n <= 40; ++n) {
-    g.tick(nullptr);
-    if (g.diamond->y == g.top) return n;
-  }
-  ADD_FAILURE() << "no new piece after 40 ticks";
-  return -1;
-}
-
 TEST_F(RulesTest, TheFirstPieceWaitsAtTheTopCentreWithTheClockStopped) {
   const TDiamonds& d = *g->diamond;
   EXPECT_EQ(d.x, 7);
