@@ -10,12 +10,21 @@ TImage::TImage(QWidget* Parent)
   setFocusPolicy(Qt::NoFocus);
   setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
   picture_->OnChange = [this](TObject*) { update(); };
-  // The first change after each flush schedules one; the flush turns all the
-  // changes made until then into one repaint of their bounding rectangle.
+  frameTimer_.setSingleShot(true);
+  frameTimer_.setTimerType(Qt::PreciseTimer);
+  connect(&frameTimer_, &QTimer::timeout, this, &TImage::Flush);
+  // The first change after each flush schedules one: at once when the last
+  // flush is a frame or more ago, else when its frame is over. The flush
+  // turns all the changes made until then into one repaint of their
+  // bounding rectangle.
   picture_->Bitmap()->Canvas()->OnChanged = [this] {
     if (flushPending_) return;
     flushPending_ = true;
-    QMetaObject::invokeMethod(this, &TImage::Flush, Qt::QueuedConnection);
+    const qint64 since = lastFlush_.isValid() ? lastFlush_.elapsed() : kFrameMs;
+    if (since >= kFrameMs)
+      QMetaObject::invokeMethod(this, &TImage::Flush, Qt::QueuedConnection);
+    else
+      frameTimer_.start(int(kFrameMs - since));
   };
 }
 
@@ -30,6 +39,7 @@ TCanvas* TImage::Canvas() {
 
 void TImage::Flush() {
   flushPending_ = false;
+  lastFlush_.start();
   const TRect r = picture_->Bitmap()->Canvas()->TakeChanged();
   if (!r.IsEmpty()) update(QRect(r.Left, r.Top, r.Width(), r.Height()));
 }

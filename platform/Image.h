@@ -11,11 +11,16 @@
 // bitmap alone: whatever covered, minimised or restored the window, nobody
 // has to draw again. Drawing on the canvas schedules a repaint of only the
 // pixels that changed (the canvas reports them, see Graphics.h); a new size
-// or a new picture repaints the whole control. The image never takes the
-// keyboard focus and asks for no particular size: its parent's layout gives
-// it one.
+// or a new picture repaints the whole control. Repaints of drawing come at
+// most once a frame (kFrameMs): drawing that follows faster (a 1 ms game
+// clock) is gathered and shown in the next frame, at most that much later,
+// while drawing after a quiet frame is shown at once. The image never takes
+// the keyboard focus and asks for no particular size: its parent's layout
+// gives it one.
 #pragma once
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 
@@ -40,6 +45,9 @@ class TImage : public QWidget, public TObject {
   QSize sizeHint() const override { return QSize(0, 0); }
   QSize minimumSizeHint() const override { return QSize(0, 0); }
 
+  // One frame of a 60 Hz display, in milliseconds.
+  static constexpr int kFrameMs = 16;
+
  protected:
   void paintEvent(QPaintEvent* Event) override;
 
@@ -48,4 +56,6 @@ class TImage : public QWidget, public TObject {
 
   std::unique_ptr<TPicture> picture_;
   bool flushPending_ = false;
+  QElapsedTimer lastFlush_;  // invalid until the first flush
+  QTimer frameTimer_;        // single shot: the flush that waits for a frame
 };

@@ -694,6 +694,33 @@ TEST(ImageWidget, CanvasComesWithABitmapOfTheImageSizeThatKeepsIt) {
   EXPECT_EQ(Shown(&image), c->Snapshot());
 }
 
+TEST(ImageWidget, RepaintsEveryChangeEvenWhenChangesComeFasterThanFrames) {
+  TImage image;
+  image.resize(64, 32);
+  TCanvas* c = image.Canvas();
+  image.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&image));
+  PaintLog log;
+  image.installEventFilter(&log);
+  c->Brush.Color = 0x000000FF;  // red
+  c->FillRect(Rect(0, 0, 8, 8));
+  // (QTest::qWaitFor and a gtest assertion: a failing QTRY_* macro only
+  // returns from the test, which then passes.)
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return log.painted.contains(QRect(0, 0, 8, 8)); }));
+  // Right after that repaint, within its frame: these wait for the next
+  // frame but are not lost.
+  log.painted = QRegion();
+  c->FillRect(Rect(20, 0, 28, 8));
+  c->SetPixels(40, 20, 0x00FF0000);  // blue
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    return log.painted.contains(QRect(20, 0, 8, 8)) &&
+           log.painted.contains(QRect(40, 20, 1, 1));
+  }));
+  EXPECT_TRUE(QRect(20, 0, 21, 21).contains(log.painted.boundingRect()));
+  image.removeEventFilter(&log);
+}
+
 // ------------------------------------------------------------ platform
 
 TEST(Form, OuterSizeLaysOutTheChildrenBeforeReturning) {
