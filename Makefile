@@ -52,6 +52,7 @@ bench: deps-test
 	cmake --preset release
 	cmake --build --preset release
 	./build/release/bench/bench_engine
+	./build/release/bench/bench_window
 
 # Installing and packaging an optimised build. PREFIX defaults to /usr/local.
 PREFIX ?= /usr/local

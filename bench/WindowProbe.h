@@ -1,0 +1,150 @@
+// What the window bench's child processes measure about themselves: clocks,
+// CPU time, memory, the first paint of a window and the events they handle.
+// Each child prints its figures as "name value" lines on standard output
+// and the driver (bench_window.cpp) reads them back.
+#pragma once
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <string>
+
+namespace probe {
+
+// The monotonic clock in nanoseconds; one clock for every process on the
+// machine, so a child can measure from a moment its parent took.
+inline std::int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// CPU time used by the whole process so far (every thread, user and
+// system), in seconds, at nanosecond resolution.
+inline double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// A "Name: value kB" line of /proc/self/status (VmHWM, VmRSS), in kB; -1
+// when it is not there.
+inline long StatusKb(const char* Name) {
+  std::ifstream status("/proc/self/status");
+  const std::string prefix = std::string(Name) + ":";
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(prefix, 0) == 0)
+      return std::atol(line.c_str() + prefix.size());
+  return -1;
+}
+
+inline void Print(const char* Name, double Value) {
+  std::printf("%s %.9g\n", Name, Value);
+  std::fflush(stdout);
+}
+
+// For "startup": prints Name with the milliseconds since the parent's T0.
+inline void Mark(const char* Name, const std::string& Mode, std::int64_t T0) {
+  if (Mode == "startup") Print(Name, double(NowNs() - T0) * 1e-6);
+}
+
+// Calls Done once, when the first paint of Window (the window or any of its
+// children) has been drawn and handed to the window system: the repaint
+// that paints a widget finishes its whole window before the event loop
+// takes the next event, so Done runs as the next event.
+class FirstPaint : public QObject {
+ public:
+  FirstPaint(QWidget* Window, std::function<void()> Done)
+      : window_(Window), done_(std::move(Done)) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* Object, QEvent* Event) override {
+    if (!seen_ && Event->type() == QEvent::Paint && Object->isWidgetType() &&
+        static_cast<QWidget*>(Object)->window() == window_) {
+      seen_ = true;
+      QCoreApplication::instance()->removeEventFilter(this);
+      QTimer::singleShot(0, this, [this] { done_(); });
+    }
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+  std::function<void()> done_;
+  bool seen_ = false;
+};
+
+// Counts the timer events and all events the process handles while on:
+// what wakes an idle program.
+class EventCounter : public QObject {
+ public:
+  EventCounter() { QCoreApplication::instance()->installEventFilter(this); }
+  ~EventCounter() override {
+    QCoreApplication::instance()->removeEventFilter(this);
+  }
+  long timers = 0;
+  long events = 0;
+  bool on = false;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* Event) override {
+    if (on) {
+      ++events;
+      if (Event->type() == QEvent::Timer) ++timers;
+    }
+    return false;
+  }
+};
+
+// The CPU time of the process over Seconds of its event loop, from now on,
+// as a share of one core; then calls Done. The events it handled meanwhile
+// are printed with it.
+inline void MeasureIdle(int Seconds, std::function<void()> Done) {
+  auto* counter = new EventCounter;
+  const double cpu0 = CpuSeconds();
+  const std::int64_t t0 = NowNs();
+  counter->on = true;
+  QTimer::singleShot(Seconds * 1000, Qt::PreciseTimer, counter, [=] {
+    counter->on = false;
+    const double cpu = CpuSeconds() - cpu0;
+    const double wall = double(NowNs() - t0) * 1e-9;
+    Print("idle_cpu_s", cpu);
+    Print("idle_wall_s", wall);
+    Print("idle_share", cpu / wall);
+    // The counter's own single-shot timer is one of them.
+    Print("idle_timer_events", double(counter->timers - 1));
+    Print("idle_events", double(counter->events));
+    counter->deleteLater();
+    Done();
+  });
+}
+
+// The arguments every child takes: argv[2] the mode, argv[3] a number
+// (seconds, or for "startup" the parent's NowNs() just before it started
+// the child).
+struct ChildArgs {
+  std::string mode;
+  std::int64_t value = 0;
+};
+
+inline bool ParseChild(int argc, char** argv, ChildArgs* Args) {
+  if (argc < 4 || std::strcmp(argv[1], "--child") != 0) return false;
+  Args->mode = argv[2];
+  Args->value = std::strtoll(argv[3], nullptr, 10);
+  return true;
+}
+
+}  // namespace probe
