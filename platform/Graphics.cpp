@@ -166,7 +166,7 @@ TRect TCanvas::TakeChanged() {
   return r;
 }
 
-void TCanvas::FillRect(const TRect& Rect) {
+void TCanvas::Fill(const TRect& Rect) {
   const TRect r = Clip(Rect);
   if (r.IsEmpty()) return;
   const std::uint32_t v = ToRgb32(Brush.Color);
@@ -207,8 +207,8 @@ void TCanvas::FillRect(const TRect& Rect) {
     }
 }
 
-void TCanvas::CopyRect(const TRect& Dest, const TCanvas* Canvas,
-                       const TRect& Source) {
+void TCanvas::Copy(const TRect& Dest, const TCanvas* Canvas,
+                   const TRect& Source) {
   // Clip both rectangles together so that each source pixel still lands on
   // its own destination pixel.
   int dl = Dest.Left, dt = Dest.Top, sl = Source.Left, st = Source.Top;

@@ -51,12 +51,29 @@ class TCanvas {
 
   // Fills Rect with the brush colour; the right and bottom edges are
   // excluded. Parts outside the canvas are clipped.
-  void FillRect(const TRect& Rect);
+  void FillRect(const TRect& Rect) {
+    // A block filled again with its colour is answered here, without a
+    // call: the board repeats such fills by the hundred every tick.
+    if (const Block* b = Remembered(Rect);
+        b && b->kind == Block::kFill && b->fill == ToRgb32(Brush.Color))
+      return;
+    Fill(Rect);
+  }
 
   // Copies Source of Canvas onto Dest of this canvas, pixel for pixel.
   // REQUIRES: Dest and Source have the same size. Parts that fall outside
   // either canvas are clipped.
-  void CopyRect(const TRect& Dest, const TCanvas* Canvas, const TRect& Source);
+  void CopyRect(const TRect& Dest, const TCanvas* Canvas, const TRect& Source) {
+    // Likewise a tile copied again onto its block.
+    if (const Block* b = Canvas != this ? Remembered(Dest) : nullptr;
+        b && b->kind == Block::kCopy && b->source == Canvas &&
+        b->sourceX == Source.Left && b->sourceY == Source.Top &&
+        b->sourceVersion == Canvas->version_ &&
+        Source.Right - Source.Left == kBlock &&
+        Source.Bottom - Source.Top == kBlock)
+      return;
+    Copy(Dest, Canvas, Source);
+  }
 
   // The colour of pixel (X, Y); -1 (not a colour) outside the canvas.
   TColor Pixels(int X, int Y) const {
@@ -164,6 +181,19 @@ class TCanvas {
   };
   static constexpr int kBlock = 16;
   Block* GridBlock(const TRect& r);
+  // The block that r covers exactly, when r is one block of the grid inside
+  // the canvas and shortcuts are on; null otherwise.
+  const Block* Remembered(const TRect& r) const {
+    if (plain_ || ((r.Left | r.Top) & (kBlock - 1)) != 0 ||
+        r.Right - r.Left != kBlock || r.Bottom - r.Top != kBlock ||
+        r.Left < 0 || r.Top < 0 || r.Right > width_ || r.Bottom > height_)
+      return nullptr;
+    return &blocks_[std::size_t(r.Top / kBlock) * blockColumns_ +
+                    r.Left / kBlock];
+  }
+  // FillRect and CopyRect past the shortcut above.
+  void Fill(const TRect& Rect);
+  void Copy(const TRect& Dest, const TCanvas* Canvas, const TRect& Source);
   void Forget(const TRect& r);
 
   struct TextKey;

@@ -168,6 +168,88 @@ TEST(Canvas, ReportsOnlyPixelsThatReallyChanged) {
   EXPECT_EQ(fired, 1);
 }
 
+// The canvas skips a tile copy or a fill that its block was last given. Any
+// other change of the block, or of the copy's source, must make the same
+// copy or fill draw again.
+TEST(Canvas, RepeatedCopyOrFillDrawsAgainAfterTheBlockOrItsSourceChanged) {
+  struct Case {
+    const char* name;
+    void (*change)(TBitmap* dst, TBitmap* src);
+  };
+  static constexpr Case kCases[] = {
+      {"a pixel of the block",
+       [](TBitmap* d, TBitmap*) { d->Canvas()->SetPixels(20, 21, kRed); }},
+      {"a line across it",
+       [](TBitmap* d, TBitmap*) {
+         d->Canvas()->Pen.Color = kRed;
+         d->Canvas()->MoveTo(0, 24);
+         d->Canvas()->LineTo(48, 24);
+       }},
+      {"a fill of part of it",
+       [](TBitmap* d, TBitmap*) {
+         d->Canvas()->Brush.Color = kRed;
+         d->Canvas()->FillRect(Rect(18, 18, 22, 22));
+       }},
+      {"a fill of the whole canvas",
+       [](TBitmap* d, TBitmap*) {
+         d->Canvas()->Brush.Color = kRed;
+         d->Canvas()->FillRect(Rect(0, 0, 48, 48));
+       }},
+      {"text over it",
+       [](TBitmap* d, TBitmap*) { d->Canvas()->TextOut(12, 14, "45"); }},
+      {"a copy of part of another tile",
+       [](TBitmap* d, TBitmap* s) {
+         d->Canvas()->CopyRect(Rect(16, 16, 24, 24), s->Canvas(),
+                               Rect(16, 0, 24, 8));
+       }},
+      {"the canvas resized after a change",
+       [](TBitmap* d, TBitmap*) {
+         d->Canvas()->SetPixels(17, 17, kRed);
+         d->SetSize(64, 48);
+       }},
+      {"the source tile changed",
+       [](TBitmap*, TBitmap* s) { s->Canvas()->SetPixels(3, 4, kRed); }},
+      {"the source replaced",
+       [](TBitmap*, TBitmap* s) {
+         TBitmap other;
+         other.SetSize(32, 16);
+         other.Canvas()->Brush.Color = kRed;
+         other.Canvas()->FillRect(Rect(0, 0, 32, 16));
+         s->Assign(other);
+       }},
+  };
+  const TRect block = Rect(16, 16, 32, 32);
+  for (const bool fill : {false, true})
+    for (const Case& k : kCases) {
+      SCOPED_TRACE(std::string(fill ? "fill, " : "copy, ") + k.name);
+      TBitmap src;
+      src.SetSize(32, 16);
+      for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x)
+          src.Canvas()->SetPixels(x, y, RGBColor(x * 8, y * 16, x < 16 ? 1 : 2));
+      TBitmap dst;
+      dst.SetSize(48, 48);
+      TCanvas* d = dst.Canvas();
+      auto draw = [&] {
+        d->Brush.Color = kGrey;
+        if (fill)
+          d->FillRect(block);
+        else
+          d->CopyRect(block, src.Canvas(), Rect(0, 0, 16, 16));
+      };
+      draw();
+      draw();  // the repeat that is skipped
+      k.change(&dst, &src);
+      d->TakeChanged();
+      draw();
+      for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+          ASSERT_EQ(d->Pixels(16 + x, 16 + y),
+                    fill ? kGrey : src.Canvas()->Pixels(x, y))
+              << x << "," << y;
+    }
+}
+
 TEST(Canvas, TextOutPlacesTheBrushFilledBoxAtItsTopLeft) {
   TBitmap b;
   b.SetSize(120, 40);
