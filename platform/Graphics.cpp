@@ -63,12 +63,47 @@ inline bool DiffersCell(const std::uint32_t* a, std::uint32_t v) {
   }
   return _mm_movemask_epi8(_mm_cmpeq_epi8(diff, _mm_setzero_si128())) != 0xFFFF;
 }
+
+// Writes a cell-wide run and tells whether it held anything else before, in
+// one pass without branches (writing the colours already there changes
+// nothing).
+inline bool WriteCell(std::uint32_t* d, const std::uint32_t* s) {
+  __m128i diff = _mm_setzero_si128();
+  for (int i = 0; i < kCell; i += 4) {
+    auto* p = reinterpret_cast<__m128i*>(d + i);
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    diff = _mm_or_si128(diff, _mm_xor_si128(_mm_loadu_si128(p), x));
+    _mm_storeu_si128(p, x);
+  }
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(diff, _mm_setzero_si128())) != 0xFFFF;
+}
+
+inline bool WriteCell(std::uint32_t* d, std::uint32_t v) {
+  const __m128i x = _mm_set1_epi32(int(v));
+  __m128i diff = _mm_setzero_si128();
+  for (int i = 0; i < kCell; i += 4) {
+    auto* p = reinterpret_cast<__m128i*>(d + i);
+    diff = _mm_or_si128(diff, _mm_xor_si128(_mm_loadu_si128(p), x));
+    _mm_storeu_si128(p, x);
+  }
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(diff, _mm_setzero_si128())) != 0xFFFF;
+}
 #else
 inline bool DiffersCell(const std::uint32_t* a, const std::uint32_t* b) {
   return Differs(a, b, kCell);
 }
 inline bool DiffersCell(const std::uint32_t* a, std::uint32_t v) {
   return Differs(a, v, kCell);
+}
+inline bool WriteCell(std::uint32_t* d, const std::uint32_t* s) {
+  const bool differs = Differs(d, s, kCell);
+  std::memcpy(d, s, kCell * 4);
+  return differs;
+}
+inline bool WriteCell(std::uint32_t* d, std::uint32_t v) {
+  const bool differs = Differs(d, v, kCell);
+  std::fill(d, d + kCell, v);
+  return differs;
 }
 #endif
 
@@ -167,6 +202,19 @@ TRect TCanvas::TakeChanged() {
 }
 
 void TCanvas::Fill(const TRect& Rect) {
+  // One whole block of the grid, the common case: each row written in one
+  // pass, and the block remembered.
+  static_assert(kBlock == kCell);
+  if (Block* b = Remembered(Rect)) {
+    const std::uint32_t v = ToRgb32(Brush.Color);
+    std::uint32_t* row = bits_ + Rect.Top * stride_ + Rect.Left;
+    bool any = false;
+    for (int y = 0; y < kBlock; ++y, row += stride_) any |= WriteCell(row, v);
+    if (any) Stamp(Rect);
+    b->kind = Block::kFill;
+    b->fill = v;
+    return;
+  }
   const TRect r = Clip(Rect);
   if (r.IsEmpty()) return;
   const std::uint32_t v = ToRgb32(Brush.Color);
@@ -209,6 +257,23 @@ void TCanvas::Fill(const TRect& Rect) {
 
 void TCanvas::Copy(const TRect& Dest, const TCanvas* Canvas,
                    const TRect& Source) {
+  // A whole tile onto a whole block, the common case, likewise.
+  if (Canvas != this && Source.Left >= 0 && Source.Top >= 0 &&
+      Source.Right - Source.Left == kBlock &&
+      Source.Bottom - Source.Top == kBlock &&
+      Source.Right <= Canvas->width_ && Source.Bottom <= Canvas->height_)
+    if (Block* b = Remembered(Dest)) {
+      std::uint32_t* d = bits_ + Dest.Top * stride_ + Dest.Left;
+      const std::uint32_t* s =
+          Canvas->bits_ + Source.Top * Canvas->stride_ + Source.Left;
+      bool any = false;
+      for (int y = 0; y < kBlock; ++y, d += stride_, s += Canvas->stride_)
+        any |= WriteCell(d, s);
+      if (any) Stamp(Dest);
+      *b = Block{Block::kCopy, Canvas, Source.Left, Source.Top,
+                 Canvas->version_, 0};
+      return;
+    }
   // Clip both rectangles together so that each source pixel still lands on
   // its own destination pixel.
   int dl = Dest.Left, dt = Dest.Top, sl = Source.Left, st = Source.Top;

@@ -16,6 +16,7 @@
 // pixels there again. Any other change of the block forgets it.
 #pragma once
 
+#include <bit>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -141,22 +142,30 @@ class TCanvas {
   // Called by the bitmap whenever its image was replaced.
   void Rebind();
 
+  // Red and blue trade places: a half turn of the word swaps them.
   static constexpr std::uint32_t ToRgb32(TColor c) {
-    return 0xFF000000u | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+    return 0xFF000000u | (c & 0xFF00) | std::rotl(c & 0x00FF00FFu, 16);
   }
   static constexpr TColor FromRgb32(std::uint32_t p) {
-    return (p & 0xFF) << 16 | (p & 0xFF00) | (p >> 16 & 0xFF);
+    return (p & 0xFF00) | std::rotl(p & 0x00FF00FFu, 16);
   }
   bool Inside(int x, int y) const {
-    return x >= 0 && y >= 0 && x < width_ && y < height_;
+    // Negative coordinates turn into large unsigned ones.
+    return unsigned(x) < unsigned(width_) && unsigned(y) < unsigned(height_);
   }
   void Changed(const TRect& r) {
-    version_ = ++versions_;
-    if (r.Right - r.Left == 1 && r.Bottom - r.Top == 1)  // a single pixel
-      blocks_[std::size_t(r.Top / kBlock) * blockColumns_ + r.Left / kBlock]
+    // A single pixel (always one inside the canvas) forgets its one block.
+    if (r.Right - r.Left == 1 && r.Bottom - r.Top == 1)
+      blocks_[std::size_t(unsigned(r.Top) / kBlock) * blockColumns_ +
+              unsigned(r.Left) / kBlock]
           .kind = Block::kUnknown;
     else
       Forget(r);
+    Stamp(r);
+  }
+  // The record of a change, but for forgetting what the blocks were given.
+  void Stamp(const TRect& r) {
+    version_ = ++versions_;
     const bool first = changed_.IsEmpty();
     if (first) {
       changed_ = r;
@@ -183,7 +192,7 @@ class TCanvas {
   Block* GridBlock(const TRect& r);
   // The block that r covers exactly, when r is one block of the grid inside
   // the canvas and shortcuts are on; null otherwise.
-  const Block* Remembered(const TRect& r) const {
+  Block* Remembered(const TRect& r) {
     if (plain_ || ((r.Left | r.Top) & (kBlock - 1)) != 0 ||
         r.Right - r.Left != kBlock || r.Bottom - r.Top != kBlock ||
         r.Left < 0 || r.Top < 0 || r.Right > width_ || r.Bottom > height_)
