@@ -20,7 +20,7 @@ TEST(Timer, StartsDisabledAndTicksOnlyWhileEnabled) {
   EXPECT_EQ(ticks, 0);
 
   t.SetEnabled(true);
-  QTRY_VERIFY(ticks >= 3);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }));
   t.SetEnabled(false);
   const int stopped = ticks;
   QTest::qWait(20);
@@ -37,7 +37,7 @@ TEST(Timer, IntervalZeroGivesNoTicksEvenWhenEnabled) {
   QTest::qWait(30);
   EXPECT_EQ(ticks, 0);
   t.SetInterval(1);
-  QTRY_VERIFY(ticks >= 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 1; }));
 }
 
 TEST(Timer, SettingTheSameValueKeepsThePhaseANewIntervalStartsANewPeriod) {

@@ -291,7 +291,8 @@ TEST_F(MainWindow, StartFitsTheWindowRunsTheClockAndDrawsTheWholeField) {
   EXPECT_EQ(b->Height(), form->Image1->height());
   ExpectNewField();
   // The widget shows exactly the picture.
-  QTRY_COMPARE(Shown(form->Image1), Canvas()->Snapshot());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return Shown(form->Image1) == Canvas()->Snapshot(); }));
 }
 
 TEST_F(MainWindow, StartDuringAGameGivesANewBoardInTheSameWindow) {
@@ -400,7 +401,7 @@ TEST_F(MainWindow, MissingTileSheetIsReportedAndLeavesNoBoard) {
          {form->N13, form->N21, form->N10, form->N11, form->N12, form->N14})
       a->trigger();
     EXPECT_EQ(reports.size(), 1u);
-    QTRY_VERIFY(form->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->isVisible(); }));
   }
   reports.clear();
   form->sheetresource = 101;
@@ -609,7 +610,8 @@ TEST_F(MainWindow, AfterExitNoKeyOrTickReachesTheReleasedBoard) {
   form->N11->trigger();
   for (int i = 0; i < 5; ++i) form->N11->trigger();  // 1 ms
   const int y = DispGroup->diamond->y;
-  QTRY_VERIFY(DispGroup->diamond->y > y);  // ticks come
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return DispGroup->diamond->y > y; }));  // ticks come
   // Keys waiting in the queue, and a tick that falls due meanwhile.
   for (Qt::Key k : {Qt::Key_Left, Qt::Key_Down, Qt::Key_Space, Qt::Key_Return})
     QCoreApplication::postEvent(
@@ -642,7 +644,8 @@ TEST_F(MainWindow, ImageRepaintsOnlyWhereThePictureChanged) {
   Show();
   Start();
   Press(Qt::Key_Return);
-  QTRY_COMPARE(Shown(form->Image1), Canvas()->Snapshot());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return Shown(form->Image1) == Canvas()->Snapshot(); }));
   QCoreApplication::processEvents();
   PaintLog log;
   form->Image1->installEventFilter(&log);
@@ -650,7 +653,7 @@ TEST_F(MainWindow, ImageRepaintsOnlyWhereThePictureChanged) {
   const QRect before(d.x * 16, d.y * 16, 48, 48);
   Press(Qt::Key_Down);
   const QRect after(d.x * 16, d.y * 16, 48, 48);
-  QTRY_VERIFY(!log.painted.isEmpty());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !log.painted.isEmpty(); }));
   QCoreApplication::processEvents();
   EXPECT_TRUE((before | after).contains(log.painted.boundingRect()))
       << log.painted.boundingRect().x() << "," << log.painted.boundingRect().y()
@@ -664,7 +667,8 @@ TEST_F(MainWindow, ImageShowsThePictureAgainWithoutTheBoardDrawing) {
   Show();
   Start();
   Press(Qt::Key_Return);
-  QTRY_COMPARE(Shown(form->Image1), Canvas()->Snapshot());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return Shown(form->Image1) == Canvas()->Snapshot(); }));
   QCoreApplication::processEvents();
   Canvas()->TakeChanged();
   form->showMinimized();
