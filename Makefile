@@ -1,16 +1,18 @@
 # The front door: `make run` plays, `make test` runs every test.
 # Each target first installs whatever system package is missing.
 
-.PHONY: run display test build bench deps-run deps-test clean fuzz fuzz-merge deps-fuzz soak deps-soak install package package-check
+.PHONY: run display test build bench deps-run deps-test deps-package deps-bench clean fuzz \
+  fuzz-merge deps-fuzz soak deps-soak install package package-check fresh-check
 
 build: deps-test
 	cmake --preset dev
 	cmake --build --preset dev
 
+# The program alone, optimised, without the tests.
 run: display deps-run
-	cmake --preset dev
-	cmake --build --preset dev --target zelvora
-	./build/dev/zelvora
+	cmake --preset run
+	cmake --build --preset run
+	./build/run/zelvora
 
 # Without any display the game has nowhere to open its window: say so in one
 # line, before building, instead of the toolkit's abort.
@@ -37,6 +39,12 @@ deps-run:
 deps-test:
 	@sh tools/deps.sh test
 
+deps-package:
+	@sh tools/deps.sh package
+
+deps-bench:
+	@sh tools/deps.sh bench
+
 deps-fuzz:
 	@sh tools/deps.sh fuzz
 
@@ -48,7 +56,7 @@ clean:
 
 # Benchmarks: an optimised build, figures as ratios against floors measured
 # in the same run (see docs/performance.md).
-bench: deps-test
+bench: deps-bench
 	cmake --preset release
 	cmake --build --preset release
 	./build/release/bench/bench_engine
@@ -61,7 +69,7 @@ install: deps-run
 	cmake --build --preset package --target zelvora
 	cmake --install build/package --prefix $(PREFIX)
 
-package: deps-run
+package: deps-package
 	cmake --preset package
 	cmake --build --preset package --target zelvora
 	cd build/package && cpack -G DEB
@@ -103,3 +111,10 @@ soak: deps-soak
 	cmake --preset soak
 	cmake --build --preset soak --target random_play_tests soak_window
 	sh tools/soak.sh build/soak
+
+# The README's two commands on a clean Debian 12 (tools/fresh-check.sh):
+# a fresh copy of a minimal tree made once under build/, a fresh clone of
+# HEAD in it, `make run` until the window shows, then `make test`. One
+# verdict line. Needs root; slow (it installs and builds from nothing).
+fresh-check:
+	@sh tools/fresh-check.sh

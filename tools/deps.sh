@@ -1,35 +1,65 @@
 #!/bin/sh
-# Installs the Debian/Ubuntu packages that building, running and testing
-# need, when any is missing. Usage: tools/deps.sh [run|test|bench]
+# Installs the Debian packages that one make target uses, those that are
+# missing and only those: a second run installs nothing.
+# Usage: tools/deps.sh run|package|test|bench|fuzz|soak|fresh
 set -eu
 what=${1:-test}
 
-pkgs="cmake make g++ ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
-      fonts-wqy-microhei fonts-liberation fonts-dejavu-core"
+# Building and playing: the compiler and build tools, Qt 6 Widgets,
+# xcb for the window manager's frame on X11,
+# Qt's Wayland platform, a CJK font for the Chinese texts and metric twins
+# of Arial and Verdana for the About dialog.
+run="cmake make g++ ninja-build pkgconf qt6-base-dev libxcb1-dev
+     qt6-wayland fonts-wqy-microhei fonts-liberation fonts-dejavu-core"
+# The Debian package: CPack's DEB generator reads the program's shared
+# libraries with dpkg-shlibdeps and file.
+package="$run dpkg-dev file"
+# The tests: GoogleTest, an X server with a window manager and the tools
+# that drive and read it, a Wayland compositor, the validators of the
+# installed desktop entry and metadata, the package, and the format check.
+test="$package libgtest-dev libgmock-dev xvfb openbox xdotool x11-utils
+      imagemagick weston desktop-file-utils appstream clang-format"
+
 case $what in
-  test|bench|fuzz|soak)
-    pkgs="$pkgs libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool
-          x11-utils imagemagick openbox clang libclang-rt-14-dev
-          desktop-file-utils appstream dpkg-dev" ;;
+  run) pkgs=$run ;;
+  package) pkgs=$package ;;
+  test | soak) pkgs=$test ;;
+  bench) pkgs="$test libbenchmark-dev libxcb-xtest0-dev libxcb-damage0-dev" ;;
+  fuzz) pkgs="$run clang libclang-rt-14-dev" ;;
+  fresh) pkgs="debootstrap xvfb x11-utils git" ;;
+  *)
+    echo "tools/deps.sh: unknown target '$what' (run, package, test, bench, fuzz, soak, fresh)" >&2
+    exit 2
+    ;;
 esac
+pkgs=$(echo $pkgs)
 
 command -v dpkg >/dev/null 2>&1 || {
-  echo "tools/deps.sh: not a Debian-like system; install Qt 6 (Widgets), CMake," \
-       "GoogleTest and a CJK font yourself." >&2
-  exit 0
+  echo "tools/deps.sh: this is not a Debian-like system (no dpkg), so nothing" \
+    "was installed: install the equivalents of these Debian packages yourself" \
+    "($pkgs), then build with cmake --preset run && cmake --build --preset run." >&2
+  exit 1
 }
 
 missing=""
 for p in $pkgs; do
-  dpkg -s "$p" 2>/dev/null | grep -q '^Status: install ok installed' ||
+  dpkg-query -W -f '${Status}' "$p" 2>/dev/null | grep -q 'ok installed$' ||
     missing="$missing $p"
 done
 [ -z "$missing" ] && exit 0
 
-echo "Installing:$missing"
 sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null 2>&1 || {
+    echo "tools/deps.sh: missing packages:$missing; run as root or install sudo." >&2
+    exit 1
+  }
+  sudo="sudo"
+fi
+echo "tools/deps.sh: installing$missing"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
 # shellcheck disable=SC2086
-$sudo apt-get install -y -qq --no-install-recommends $missing
+if ! { $sudo apt-get update -qq && $sudo apt-get install -y -qq --no-install-recommends $missing; }; then
+  echo "tools/deps.sh: apt-get could not install:$missing (see apt's message above)" >&2
+  exit 1
+fi

@@ -1,0 +1,75 @@
+# A minimal Debian 12 tree for checks that need a clean machine; sourced by
+# tools/fresh-check.sh and tools/package-check.sh. Needs root.
+#
+# base_tree DIR: makes DIR once with debootstrap (variant minbase, plus make,
+# git and ca-certificates: what a newcomer brings) and leaves it alone after
+# that. A tree that was not finished is made again.
+# copy_tree BASE DIR: DIR afresh as a copy of BASE, so nothing of an earlier
+# run remains.
+# end_processes DIR: ends every process running inside DIR.
+# release_tree DIR: ends every process running inside DIR, unmounts what is
+# mounted under it and removes it.
+
+# The Debian mirror this machine's own apt sources name for bookworm, or
+# nothing, in which case debootstrap takes its default.
+debian_mirror() {
+  {
+    sed -n 's/^deb \(\[[^]]*\] \)\{0,1\}\([^ ]*\) bookworm .*/\2/p' \
+      /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null
+    for f in /etc/apt/sources.list.d/*.sources; do
+      [ -f "$f" ] || continue
+      awk 'BEGIN { RS = "" }
+           /(^|\n)Suites:([^\n]*[ \t])?bookworm([ \t\n]|$)/ &&
+           match($0, /URIs:[ \t]*[^ \t\n]+/) {
+             u = substr($0, RSTART, RLENGTH); sub(/URIs:[ \t]*/, "", u)
+             print u; exit }' "$f"
+    done
+  } | head -n 1
+}
+
+base_tree() {
+  [ -f "$1/.zelvora-base" ] && return 0
+  rm -rf "$1"
+  mkdir -p "$(dirname "$1")"
+  echo "Making a minimal Debian 12 in $1 (once)..."
+  # shellcheck disable=SC2046
+  debootstrap --variant=minbase --include=make,git,ca-certificates \
+    bookworm "$1" $(debian_mirror) >"$1.log" 2>&1 || {
+    tail -n 5 "$1.log" >&2
+    echo "debootstrap failed (whole log: $1.log)" >&2
+    return 1
+  }
+  touch "$1/.zelvora-base"
+}
+
+copy_tree() {
+  release_tree "$2"
+  cp -a "$1" "$2"
+  cp /etc/resolv.conf "$2/etc/resolv.conf"
+  set -- "$(cd "$2" && pwd -P)"
+  mount -t proc proc "$1/proc"
+  mount -t tmpfs -o mode=1777 tmpfs "$1/dev/shm"
+}
+
+end_processes() {
+  root=$(cd "$1" && pwd -P)
+  for signal in TERM KILL; do
+    for p in /proc/[0-9]*; do
+      if [ "$(readlink "$p/root" 2>/dev/null)" = "$root" ]; then
+        kill -s "$signal" "${p#/proc/}" 2>/dev/null || true
+      fi
+    done
+    sleep 1
+  done
+}
+
+release_tree() {
+  [ -d "$1" ] || return 0
+  end_processes "$1"
+  root=$(cd "$1" && pwd -P)
+  # Innermost first.
+  grep -o " $root/[^ ]*" /proc/mounts | sort -r | while read -r m; do
+    umount -l "$m" 2>/dev/null || true
+  done
+  rm -rf "$root"
+}
