@@ -4,8 +4,10 @@
 // points at it from its construction to its destruction. Initialize() makes
 // the toolkit's application (unless one exists already, as in tests), whose
 // event delivery is guarded: an exception that no handler caught is handed
-// to HandleException() and the loop goes on. Handlers that forms call
-// themselves (menu commands, keys) are guarded the same way through Guard().
+// to HandleException() and the loop goes on. Every handler of ours that an
+// event runs is called through Guard() besides: forms' key, resize and
+// create events, menu commands and button clicks (Form.h), and timer ticks
+// (Timer.h). So an exception never crosses the toolkit's own code.
 //
 // CreateForm() makes a window owned by the application; the first one made
 // is the main form. Run() shows the main form and returns when it has been
