@@ -558,7 +558,7 @@ TEST_F(MainWindow, AboutShowsTheDialogModallyAndFreesIt) {
     shown = FormAbout && FormAbout->isVisible();
     modal = FormAbout && FormAbout->isModal();
     owner = FormAbout ? FormAbout->parentWidget() : nullptr;
-    if (FormAbout) FormAbout->reject();
+    if (FormAbout) FormAbout->Close();
   });
   form->N9->trigger();  // returns once the dialog is closed
   EXPECT_TRUE(shown);
@@ -570,39 +570,46 @@ TEST_F(MainWindow, AboutShowsTheDialogModallyAndFreesIt) {
 
 // ------------------------------------------------------------------ Exit
 
-TEST_F(MainWindow, ExitOrCloseBoxEndsTheLoop) {
-  struct Case {
-    const char* what;
-    bool startFirst;
-    bool closeBox;
-  };
-  constexpr Case cases[] = {{"Exit before any Start", false, false},
-                            {"Exit during a game", true, false},
-                            {"close box during a game", true, true}};
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.what);
-    TearDown();
-    SetUp();
-    if (k.startFirst) {
-      Show();
-      Start();
-    }
-    QTimer::singleShot(0, [&] {
-      if (k.closeBox)
-        form->close();
-      else
-        form->N7->trigger();
-    });
-    app->Run();  // returns when the main window has closed
-    EXPECT_TRUE(app->Terminated());
-    EXPECT_FALSE(form->isVisible());
-    if (!k.closeBox) {
-      EXPECT_EQ(DispGroup, nullptr);
-      EXPECT_FALSE(form->started);
-    }
-    EXPECT_TRUE(reports.empty());
+// Ways the main window ends the event loop, each on a fresh window.
+struct Ending {
+  const char* name;
+  bool startFirst;
+  bool closeBox;
+};
+
+class MainWindowEnding : public MainWindow,
+                         public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(MainWindowEnding, EndsTheLoop) {
+  const Ending& k = GetParam();
+  if (k.startFirst) {
+    Show();
+    Start();
   }
+  QTimer::singleShot(0, [&] {
+    if (k.closeBox)
+      form->close();
+    else
+      form->N7->trigger();
+  });
+  app->Run();  // returns when the main window has closed
+  EXPECT_TRUE(app->Terminated());
+  EXPECT_FALSE(form->isVisible());
+  if (!k.closeBox) {
+    EXPECT_EQ(DispGroup, nullptr);
+    EXPECT_FALSE(form->started);
+  }
+  EXPECT_TRUE(reports.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    ExitOrCloseBox, MainWindowEnding,
+    ::testing::Values(Ending{"ExitBeforeAnyStart", false, false},
+                      Ending{"ExitDuringAGame", true, false},
+                      Ending{"CloseBoxDuringAGame", true, true}),
+    [](const ::testing::TestParamInfo<Ending>& Info) {
+      return std::string(Info.param.name);
+    });
 
 TEST_F(MainWindow, AfterExitNoKeyOrTickReachesTheReleasedBoard) {
   Show();
