@@ -267,10 +267,11 @@ void TForm::Centre() {
     f = o->Frame();
   const QSize outer = size().grownBy(f);
   // Placed by its client area: where the frame goes is the window
-  // manager's business, and the toolkit's idea of it may be stale.
+  // manager's business, and the toolkit's idea of it may be stale. A form
+  // larger than the area keeps its title bar in it.
   const QPoint client(
-      area.left() + (area.width() - outer.width()) / 2 + f.left(),
-      area.top() + (area.height() - outer.height()) / 2 + f.top());
+      area.left() + std::max(area.width() - outer.width(), 0) / 2 + f.left(),
+      area.top() + std::max(area.height() - outer.height(), 0) / 2 + f.top());
   setGeometry(QRect(client, size()));
   centredFrame_ = f;
 }

@@ -65,7 +65,8 @@ class TForm : public QMainWindow, public TObject {
   Q_DECLARE_FLAGS(TBorderIcons, TBorderIcon)
   Q_FLAG(TBorderIcons)
   // poScreenCenter: centred on the usable area of the screen (the owner's
-  // screen for a secondary form) each time the program shows it.
+  // screen for a secondary form) each time the program shows it; a form
+  // larger than that area is placed at its top left.
   enum TPosition { poDesigned, poScreenCenter };
   Q_ENUM(TPosition)
 
