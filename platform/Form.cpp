@@ -28,7 +28,9 @@
 
 // The window manager's frame, read where the toolkit's own record of it is
 // not to be trusted: on X11 the toolkit may take the frame as none when it
-// asks before the window manager has framed the window, and keep that.
+// asks before the window manager has framed the window, and keep that; or
+// measure it against a frame window the manager has not sized yet (margins
+// of 0, 0, -256, -400 were seen), which centres the window off the screen.
 namespace {
 
 #if ZELVORA_HAVE_XCB
