@@ -1,7 +1,10 @@
 #include "engine/Udiamonds.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
+
+#include "platform/Keys.h"
 
 // Colour key of transparent drawing: sheet pixels of this colour are skipped.
 constexpr TColor kTransparentKey = 0x00FF00FF;
@@ -50,15 +53,28 @@ void checksheet(const TBitmap* bitmap) {
 TDispGroup::TDispGroup(const TBitmap* Bitmap, std::int32_t left,
                        std::int32_t top, std::int32_t right,
                        std::int32_t bottom)
-    : sheet(nullptr), canvas(nullptr), timer(nullptr), score(0),
-      diamond(nullptr), left(0), top(0), right(0), bottom(0), cellsize(0),
-      tilecount(0), showgrid(false) {
+    : sheet(nullptr),
+      canvas(nullptr),
+      timer(nullptr),
+      score(0),
+      diamond(nullptr),
+      left(0),
+      top(0),
+      right(0),
+      bottom(0),
+      cellsize(0),
+      tilecount(0),
+      showgrid(false) {
   checksheet(Bitmap);
   rng.Randomize();
-  sheet = new TPicture;
+  // Held here until the last step that can throw has run; from then on the
+  // destructor releases them.
+  std::unique_ptr<TPicture> newsheet(new TPicture);
+  sheet = newsheet.get();
   sheet->OnChange = [this](TObject* s) { sheetchanged(s); };
   sheet->SetBitmap(Bitmap);
-  timer = new TTimer;
+  std::unique_ptr<TTimer> newtimer(new TTimer);
+  timer = newtimer.get();
   timer->SetEnabled(false);
   timer->SetInterval(500);
   timer->OnTimer = [this](TObject* s) { tick(s); };
@@ -70,6 +86,8 @@ TDispGroup::TDispGroup(const TBitmap* Bitmap, std::int32_t left,
                std::vector<std::int32_t>(std::size_t(right) + 1, 0));
   resetboard();
   newdiamond();
+  newsheet.release();
+  newtimer.release();
 }
 
 TDispGroup::~TDispGroup() {
@@ -94,8 +112,8 @@ void TDispGroup::resetboard() {
           (c == left - 1 || r == top - 1 || c == right || r == bottom) ? 1 : 0;
 }
 
-void TDispGroup::drawtile(std::int32_t tile, std::int32_t col,
-                          std::int32_t row, bool transparent) {
+void TDispGroup::drawtile(std::int32_t tile, std::int32_t col, std::int32_t row,
+                          bool transparent) {
   const int cs = cellsize;
   const TRect src = Rect(tile % 4 * cs, tile / 4 * cs, tile % 4 * cs + cs,
                          tile / 4 * cs + cs);
@@ -323,14 +341,14 @@ void TDispGroup::tick(TObject*) {
 
 void TDispGroup::keydown(std::uint16_t key) {
   switch (key) {
-    case 13:
+    case VK_RETURN:
       timer->SetEnabled(!timer->Enabled());
       return;
-    case 32:
-    case 37:
-    case 38:
-    case 39:
-    case 40:
+    case VK_SPACE:
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
       break;
     default:
       return;
@@ -338,17 +356,17 @@ void TDispGroup::keydown(std::uint16_t key) {
   if (diamond->active <= 0) return;
   erasediamond();
   switch (key) {
-    case 32:
-    case 38:
+    case VK_SPACE:
+    case VK_UP:
       turn();
       break;
-    case 37:
+    case VK_LEFT:
       moveleft();
       break;
-    case 39:
+    case VK_RIGHT:
       moveright();
       break;
-    case 40:
+    case VK_DOWN:
       movedown();
       break;
   }

@@ -35,11 +35,11 @@ inline constexpr std::array<TMatrix, 8> shapes = {{
 // column x, row y. The board reads and writes the fields directly.
 class TDiamonds : public TObject {
  public:
-  TMatrix cells{};        // the current shape
-  std::int32_t kind = 0;  // 1 ... 7, the index in shapes
-  std::int32_t x = 0;     // board column of the box's left column
-  std::int32_t y = 0;     // board row of the box's top row
-  std::int32_t tile = 0;  // tile the filled cells are drawn with
+  TMatrix cells{};          // the current shape
+  std::int32_t kind = 0;    // 1 ... 7, the index in shapes
+  std::int32_t x = 0;       // board column of the box's left column
+  std::int32_t y = 0;       // board row of the box's top row
+  std::int32_t tile = 0;    // tile the filled cells are drawn with
   std::int32_t active = 0;  // 1 while falling; 0 once landed or lost
 
   // Create: stores the four values, loads the shape, and starts falling.
@@ -56,16 +56,16 @@ class TDiamonds : public TObject {
 // current piece and all drawing of the field.
 class TDispGroup : public TObject {
  public:
-  TPicture* sheet;         // the tile sheet, owned
-  TCanvas* canvas;         // borrowed; set by whoever shows the board
-  TTimer* timer;           // the game clock, owned
-  std::int32_t score;      // +15 for every removed row, never reset
-  TDiamonds* diamond;      // the current piece, owned
+  TPicture* sheet;     // the tile sheet, owned
+  TCanvas* canvas;     // borrowed; set by whoever shows the board
+  TTimer* timer;       // the game clock, owned
+  std::int32_t score;  // +15 for every removed row, never reset
+  TDiamonds* diamond;  // the current piece, owned
   std::vector<std::vector<std::int32_t>> board;  // board[row][column]
-  std::int32_t left;       // first interior column
-  std::int32_t top;        // first interior row
-  std::int32_t right;      // column of the right wall
-  std::int32_t bottom;     // row of the floor
+  std::int32_t left;                             // first interior column
+  std::int32_t top;                              // first interior row
+  std::int32_t right;                            // column of the right wall
+  std::int32_t bottom;                           // row of the floor
   std::int32_t cellsize;   // edge of a tile and of a cell, in pixels
   std::int32_t tilecount;  // tiles in the sheet
   bool showgrid;           // the grid overlay is on
@@ -77,8 +77,8 @@ class TDispGroup : public TObject {
   // Create: a board with its own copy of the tile sheet Bitmap and the given
   // bounds, its walls built, the first piece waiting and the clock stopped
   // at 500 ms. No canvas is set and nothing is drawn. The caller keeps
-  // Bitmap. Throws EInvalidGraphic, owning nothing, when the sheet is
-  // narrower than 4 pixels or holds fewer than 6 tiles.
+  // Bitmap. Throws EInvalidGraphic when the sheet is narrower than 4 pixels
+  // or holds fewer than 6 tiles; whatever throws, nothing is left allocated.
   // REQUIRES: the spawn box lies inside the play area.
   TDispGroup(const TBitmap* Bitmap, std::int32_t left, std::int32_t top,
              std::int32_t right, std::int32_t bottom);

@@ -4,8 +4,11 @@
 // points at it from its construction to its destruction. Initialize() makes
 // the toolkit's application (unless one exists already, as in tests), whose
 // event delivery is guarded: an exception that no handler caught is handed
-// to HandleException() and the loop goes on. Handlers that forms call
-// themselves (menu commands, keys) are guarded the same way through Guard().
+// to HandleException() and the loop goes on. Every handler of the windows
+// and the board that an event runs is called through Guard() as well: the
+// forms' key, resize and create events, menu commands and button clicks
+// (Form.h) and timer ticks (Timer.h), so that their exceptions never cross
+// the toolkit's code, which does not support that.
 //
 // CreateForm() makes a window owned by the application; the first one made
 // is the main form. Run() shows the main form and returns when it has been

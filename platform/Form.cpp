@@ -1,10 +1,15 @@
 #include "platform/Form.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCloseEvent>
+#include <QEventLoop>
+#include <QFont>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShowEvent>
@@ -23,7 +28,9 @@
 
 // The window manager's frame, read where the toolkit's own record of it is
 // not to be trusted: on X11 the toolkit may take the frame as none when it
-// asks before the window manager has framed the window, and keep that.
+// asks before the window manager has framed the window, and keep that; or
+// measure it against a frame window the manager has not sized yet (margins
+// of 0, 0, -256, -400 were seen), which centres the window off the screen.
 namespace {
 
 #if ZELVORA_HAVE_XCB
@@ -84,9 +91,34 @@ bool IsFrameExtentsChange(const QByteArray&, void*, WId) { return false; }
 
 #endif
 
+// A font stored in a layout measured at 96 dots per inch in Windows' core
+// fonts: its pixel height there, and the metric twin that stands in where
+// the font itself is missing. Characters the font lacks (the Chinese ones)
+// come from the system's font fallback.
+void PinFont(QWidget* Widget) {
+  if (!Widget->testAttribute(Qt::WA_SetFont)) return;
+  QFont f = Widget->font();
+  if (f.pointSizeF() > 0) f.setPixelSize(qRound(f.pointSizeF() * 96 / 72));
+  const QString family = f.family();
+  if (family == QLatin1String("Arial"))
+    f.setFamilies(
+        {family, QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")});
+  else if (family == QLatin1String("Verdana"))
+    f.setFamilies({family, QStringLiteral("DejaVu Sans"),
+                   QStringLiteral("Bitstream Vera Sans")});
+  Widget->setFont(f);
+}
+
 }  // namespace
 
-TForm::TForm(QWidget* Owner) : QMainWindow(Owner) { UpdateFlags(); }
+TForm::TForm(QWidget* Owner) : QMainWindow(Owner) {
+  // The face of a button behind everything; texts keep the window-text
+  // colour (a Button background role would turn them to button text).
+  QPalette face = palette();
+  face.setColor(QPalette::Window, face.color(QPalette::Button));
+  setPalette(face);
+  UpdateFlags();
+}
 
 TForm::~TForm() = default;
 
@@ -107,8 +139,8 @@ void TForm::SetBorderIcons(TBorderIcons Value) {
 }
 
 void TForm::UpdateFlags() {
-  Qt::WindowFlags f =
-      Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  Qt::WindowFlags f = (parentWidget() ? Qt::Dialog : Qt::Window) |
+                      Qt::CustomizeWindowHint | Qt::WindowTitleHint;
   if (borderIcons_ & biSystemMenu)
     f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
   if (borderIcons_ & biMinimize) f |= Qt::WindowMinimizeButtonHint;
@@ -226,16 +258,22 @@ void TForm::Realign() {
 }
 
 void TForm::Centre() {
-  const QScreen* s = screen();
+  const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+  const QScreen* s = (owner ? owner : this)->screen();
   if (!s) return;
   const QRect area = s->availableGeometry();
-  const QMargins f = Frame();
+  // Until the window manager has framed a secondary form, its owner's frame
+  // (from the same window manager) stands in for its own.
+  QMargins f = Frame();
+  if (const auto* o = qobject_cast<const TForm*>(owner); o && f.isNull())
+    f = o->Frame();
   const QSize outer = size().grownBy(f);
   // Placed by its client area: where the frame goes is the window
-  // manager's business, and the toolkit's idea of it may be stale.
+  // manager's business, and the toolkit's idea of it may be stale. A form
+  // larger than the area keeps its title bar in it.
   const QPoint client(
-      area.left() + (area.width() - outer.width()) / 2 + f.left(),
-      area.top() + (area.height() - outer.height()) / 2 + f.top());
+      area.left() + std::max(area.width() - outer.width(), 0) / 2 + f.left(),
+      area.top() + std::max(area.height() - outer.height(), 0) / 2 + f.top());
   setGeometry(QRect(client, size()));
   centredFrame_ = f;
 }
@@ -257,12 +295,40 @@ void TForm::FrameChanged() {
 
 void TForm::Close() { close(); }
 
+int TForm::ShowModal() {
+  QPointer<TForm> alive(this);
+  QEventLoop loop;
+  modalResult_ = mrNone;
+  setWindowModality(Qt::ApplicationModal);
+  show();
+  activateWindow();
+  modalLoop_ = &loop;
+  if (isVisible() && modalResult_ == mrNone) loop.exec(QEventLoop::DialogExec);
+  if (!alive) return mrCancel;  // freed while it was shown
+  modalLoop_ = nullptr;
+  hide();
+  setWindowModality(Qt::NonModal);
+  return modalResult_;
+}
+
+void TForm::SetModalResult(int Value) {
+  modalResult_ = Value;
+  if (Value != mrNone && modalLoop_) hide();  // hideEvent ends the loop
+}
+
 void TForm::OnClick(QAction* Item, TNotifyEvent Handler) {
   connect(Item, &QAction::triggered, this,
           [this, Handler] { Handle([&] { Handler(this); }); });
 }
 
+void TForm::OnClick(QAbstractButton* Button, TNotifyEvent Handler) {
+  connect(Button, &QAbstractButton::clicked, this,
+          [this, Handler] { Handle([&] { Handler(this); }); });
+}
+
 void TForm::DoCreate() {
+  PinFont(this);
+  for (QWidget* w : findChildren<QWidget*>()) PinFont(w);
   if (OnCreate) Handle([&] { OnCreate(this); });
 }
 
@@ -293,21 +359,47 @@ bool TForm::nativeEvent(const QByteArray& EventType, void* Message,
 }
 
 void TForm::showEvent(QShowEvent* Event) {
-  if (!shown_ && !Event->spontaneous()) {
-    shown_ = true;
-    ApplyRequests();  // the menu bar's height is known now
-    if (position_ == poScreenCenter) Centre();
+  if (!Event->spontaneous()) {
+    if (!shown_) {
+      shown_ = true;
+      ApplyRequests();  // the menu bar's height is known now
+    }
+    if (position_ == poScreenCenter) {
+      recentred_ = false;
+      Centre();
+    }
+    if (!focusWidget()) focusNextPrevChild(true);
   }
   QMainWindow::showEvent(Event);
+  // Draw the focus from the start, so that the player sees what Enter and
+  // Space act on; the toolkit otherwise draws it only after the first Tab
+  // (and clears this on showing, hence here).
+  setAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+void TForm::hideEvent(QHideEvent* Event) {
+  QMainWindow::hideEvent(Event);
+  if (modalLoop_ && !Event->spontaneous()) {
+    if (modalResult_ == mrNone) modalResult_ = mrCancel;
+    modalLoop_->exit();
+  }
 }
 
 void TForm::closeEvent(QCloseEvent* Event) {
   QMainWindow::closeEvent(Event);
-  if (Event->isAccepted() && Application && Application->MainForm() == this)
-    Application->Terminate();
+  if (!Event->isAccepted()) return;
+  if (modalLoop_ && modalResult_ == mrNone) modalResult_ = mrCancel;
+  if (Application && Application->MainForm() == this) Application->Terminate();
 }
 
 void TForm::keyPressEvent(QKeyEvent* Event) {
+  // As in a dialog without a default button: Enter acts only on a focused
+  // push button, as a click.
+  if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter)
+    if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
+      button->click();
+      return;
+    }
   std::uint16_t key =
       VirtualKey(Event->key(), Event->modifiers().testFlag(Qt::KeypadModifier));
   if (key != 0 && OnKeyDown)

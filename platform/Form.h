@@ -1,4 +1,12 @@
-// Form: a top-level window with a menu bar, a client area and a status bar.
+// Form: a top-level window of the program, with an optional menu bar above
+// its client area and an optional status bar at the bottom of it.
+//
+// A form without an owner is a window of its own; a form with an owner is
+// a secondary window of the owner's (it stays above it and shares its task
+// bar entry). The frame kind, title-bar buttons, position and client size
+// are properties, so that a Designer layout sets them. The form's font is
+// that of the layout measured at 96 dots per inch (see DoCreate()) and its
+// background the button face.
 //
 // Sizes come in two kinds. Width()/Height() are the outer size: frame, title
 // bar and menu bar included. ClientWidth()/ClientHeight() are the area below
@@ -6,26 +14,26 @@
 // every child control again before returning, so their sizes are current
 // right afterwards; the top-left corner of the frame stays where it is.
 //
-// The frame's size is the window manager's, known only once it has framed
-// the window; until then the form counts it as 0. On X11 the form reads the
-// frame from the window manager itself (_NET_FRAME_EXTENTS) and hears when it
-// changes; elsewhere it takes the toolkit's word, looked at again whenever
-// the window moves, resizes or paints. An outer size is kept as a request:
-// when the frame turns out other than the one it was applied for, the form
-// applies it again, so the window ends up at the outer size asked for.
-// Centring likewise happens again once, when the real frame is first known.
-// A window manager answers a resize after the call has returned, sometimes
-// with another size: whatever size arrives, the children are laid out for
+// The frame is the window manager's and is known only once it has framed
+// the window; until then the form counts it as 0, or, for a secondary form,
+// as its owner's. On X11 the form reads it from the window manager itself
+// (the toolkit's own report is wrong while a window is being framed);
+// elsewhere it takes the toolkit's word. An outer size is kept as a request
+// and applied again when the frame turns out other than it was applied for;
+// a centred form is centred again once, when its real frame is first known.
+// Whatever size the window system settles on, the children are laid out for
 // it and OnResize fires.
 //
-// The frame kind, title-bar buttons, position and client size are
-// properties, so that a Designer layout can set them.
+// Keys: OnKeyDown gets every key that no control of the form took. Enter
+// (Return or the keypad's) on a focused push button clicks it; there is no
+// default or cancel button, so Escape does nothing. When a form is shown
+// with no control focused, the first one in tab order takes the focus, and
+// the focus is drawn from the start.
 //
-// Handlers the form calls (OnKeyDown, OnResize, OnCreate and menu commands
-// bound with OnClick) are guarded by the application object: an exception
-// they throw is reported there and goes no further. Closing the main form
-// ends the application's event loop. The form owns its child controls (the
-// toolkit's parent-child ownership).
+// Handlers the form calls (OnKeyDown, OnResize, OnCreate and the handlers
+// bound with OnClick) run through the application object's guard (see
+// Application.h). Closing the main form ends the application's event loop.
+// The form owns its child controls (the toolkit's parent-child ownership).
 #pragma once
 
 #include <QMainWindow>
@@ -35,7 +43,9 @@
 #include "platform/Keys.h"
 #include "platform/Types.h"
 
+class QAbstractButton;
 class QAction;
+class QEventLoop;
 
 class TForm : public QMainWindow, public TObject {
   Q_OBJECT
@@ -54,15 +64,22 @@ class TForm : public QMainWindow, public TObject {
   enum TBorderIcon { biSystemMenu = 1, biMinimize = 2, biMaximize = 4 };
   Q_DECLARE_FLAGS(TBorderIcons, TBorderIcon)
   Q_FLAG(TBorderIcons)
-  // poScreenCenter: centred on its screen when first shown.
+  // poScreenCenter: centred on the usable area of the screen (the owner's
+  // screen for a secondary form) each time the program shows it; a form
+  // larger than that area is placed at its top left.
   enum TPosition { poDesigned, poScreenCenter };
   Q_ENUM(TPosition)
+
+  // Results of ShowModal().
+  static constexpr int mrNone = 0;
+  static constexpr int mrOk = 1;
+  static constexpr int mrCancel = 2;
 
   using TKeyEvent = std::function<void(TObject* Sender, std::uint16_t& Key,
                                        TShiftState Shift)>;
 
   // A sizeable form with all title-bar buttons. Owner (may be null) becomes
-  // its toolkit parent.
+  // its toolkit parent, which frees the form with itself.
   explicit TForm(QWidget* Owner = nullptr);
   ~TForm() override;
 
@@ -86,11 +103,22 @@ class TForm : public QMainWindow, public TObject {
   void SetClientWidth(int Value);
   void SetClientHeight(int Value);
 
-  // Closes the form; on the main form this ends the event loop.
+  // Shows the form modally: no other window of the program takes input
+  // until it closes. Runs the event loop meanwhile (timers tick on) and
+  // returns, with the form hidden, once it has been closed or its
+  // ModalResult set; the result is ModalResult, mrCancel when it was closed.
+  int ShowModal();
+  int ModalResult() const { return modalResult_; }
+  // A value other than mrNone ends ShowModal() with that value.
+  void SetModalResult(int Value);
+
+  // Closes the form: hides it, ends ShowModal() with mrCancel if it runs,
+  // and on the main form ends the event loop.
   void Close();
 
-  // Fired for every key pressed while the form is active; Key is the
-  // virtual-key code (see Keys.h). Keys without a code are not passed on.
+  // Fired for every key pressed while the form is active that no control
+  // took; Key is the virtual-key code (see Keys.h). Keys without a code are
+  // not passed on.
   TKeyEvent OnKeyDown;
   // Fired after the window system changed the window's size on its own or
   // answered a resize late: every size change that the form did not make
@@ -99,17 +127,22 @@ class TForm : public QMainWindow, public TObject {
   // Fired by DoCreate(), once the form's layout has been built.
   TNotifyEvent OnCreate;
 
-  // Calls Handler(this) when Item is chosen.
+  // Calls Handler(this) when Item is chosen, or Button clicked.
   void OnClick(QAction* Item, TNotifyEvent Handler);
+  void OnClick(QAbstractButton* Button, TNotifyEvent Handler);
 
  protected:
-  // For constructors of derived forms, after building their layout.
+  // For constructors of derived forms, after building their layout: gives
+  // every font set in the layout its pixel height at 96 dots per inch (so
+  // texts fit their places on a screen of any resolution) and a metric twin
+  // where the font itself is missing; then fires OnCreate.
   void DoCreate();
 
   bool event(QEvent* Event) override;
   bool nativeEvent(const QByteArray& EventType, void* Message,
                    qintptr* Result) override;
   void showEvent(QShowEvent* Event) override;
+  void hideEvent(QHideEvent* Event) override;
   void closeEvent(QCloseEvent* Event) override;
   void keyPressEvent(QKeyEvent* Event) override;
   void resizeEvent(QResizeEvent* Event) override;
@@ -142,6 +175,8 @@ class TForm : public QMainWindow, public TObject {
   bool shown_ = false;
   bool recentred_ = false;  // centred again with the real frame
   QMargins centredFrame_;
+  int modalResult_ = mrNone;
+  QEventLoop* modalLoop_ = nullptr;  // while ShowModal() runs
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(TForm::TBorderIcons)

@@ -1,15 +1,30 @@
 #include "platform/Timer.h"
 
 #include <QTimer>
+#include <QTimerEvent>
 #include <algorithm>
 #include <limits>
 
-TTimer::TTimer() : timer_(std::make_unique<QTimer>()) {
-  timer_->setTimerType(Qt::PreciseTimer);
-  QObject::connect(timer_.get(), &QTimer::timeout, [this] {
-    if (enabled_ && OnTimer) OnTimer(this);
-  });
-}
+#include "platform/Application.h"
+
+// The toolkit's timer, ticking straight into its TTimer: no signal
+// connection, so nothing of ours runs inside a slot.
+class TTimer::Clock : public QTimer {
+ public:
+  explicit Clock(TTimer* Owner) : owner_(Owner) {
+    setTimerType(Qt::PreciseTimer);
+  }
+
+ protected:
+  void timerEvent(QTimerEvent* Event) override {
+    if (Event->timerId() == timerId()) owner_->Tick();
+  }
+
+ private:
+  TTimer* owner_;
+};
+
+TTimer::TTimer() : timer_(std::make_unique<Clock>(this)) {}
 
 TTimer::~TTimer() { timer_->stop(); }
 
@@ -26,6 +41,14 @@ void TTimer::SetInterval(std::uint32_t Value) {
 }
 
 int TTimer::RemainingTime() const { return timer_->remainingTime(); }
+
+void TTimer::Tick() {
+  if (!enabled_ || !OnTimer) return;
+  if (Application)
+    Application->Guard([this] { OnTimer(this); });
+  else
+    OnTimer(this);
+}
 
 void TTimer::Update() {
   if (!enabled_ || interval_ == 0) {

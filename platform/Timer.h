@@ -7,14 +7,16 @@
 // even when enabled. Ticks arrive through the event loop of the thread that
 // made the timer; once the timer is disabled or destroyed no further tick,
 // not even one already due, reaches OnTimer.
+//
+// Each tick runs OnTimer through the application object's guard while one
+// exists (TApplication::Guard in Application.h): an exception it throws is
+// reported there, and the timer and the event loop go on.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
 #include "platform/Types.h"
-
-class QTimer;
 
 class TTimer : public TObject {
  public:
@@ -35,9 +37,11 @@ class TTimer : public TObject {
   TNotifyEvent OnTimer;
 
  private:
+  class Clock;
+  void Tick();
   void Update();
 
   bool enabled_ = false;
   std::uint32_t interval_ = 1000;
-  std::unique_ptr<QTimer> timer_;
+  std::unique_ptr<Clock> timer_;
 };

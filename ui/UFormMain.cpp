@@ -47,13 +47,14 @@ TFormMain::TFormMain(QWidget* Owner)
   DoCreate();
 }
 
-TFormMain::~TFormMain() {
-  // The board borrows the image's canvas: it must not outlive the window.
-  if (DispGroup) {
-    delete DispGroup;
-    DispGroup = nullptr;
-    started = false;
-  }
+// The board borrows the image's canvas: it must not outlive the window.
+TFormMain::~TFormMain() { releaseboard(); }
+
+void TFormMain::releaseboard() {
+  if (!DispGroup) return;
+  delete DispGroup;  // its clock stops and goes with it
+  DispGroup = nullptr;
+  started = false;
 }
 
 void TFormMain::FormCreate(TObject*) {}
@@ -61,11 +62,7 @@ void TFormMain::FormCreate(TObject*) {}
 // ------------------------------------------------------------------ Start
 
 void TFormMain::gamestart() {
-  if (DispGroup) {
-    delete DispGroup;
-    DispGroup = nullptr;
-    started = false;
-  }
+  releaseboard();
   // The tile sheet is only needed until the board has taken its own copy;
   // it is released on every path, the failing ones included.
   const auto bitmap = std::make_unique<TBitmap>();
@@ -161,17 +158,13 @@ void TFormMain::N14Click(TObject*) {
 void TFormMain::N7Click(TObject*) { progexit(); }
 
 void TFormMain::progexit() {
-  if (DispGroup) {
-    delete DispGroup;
-    DispGroup = nullptr;
-    started = false;
-  }
+  releaseboard();
   Close();
 }
 
 void TFormMain::N9Click(TObject*) {
   FormAbout = new TFormAbout(this);
-  FormAbout->exec();
+  FormAbout->ShowModal();
   delete FormAbout;
   FormAbout = nullptr;
 }

@@ -82,6 +82,8 @@ class TFormMain : public TForm {
   void N9Click(TObject* Sender);   // About
 
  private:
+  // Releases the board, if any, and clears started.
+  void releaseboard();
   // Grows the window where the image is smaller than the field, and the
   // picture where the image is larger than it.
   void fit();

@@ -7,8 +7,9 @@
 // and the key help only. The close box closes it as the button does.
 #pragma once
 
-#include <QDialog>
 #include <memory>
+
+#include "platform/Form.h"
 
 namespace Ui {
 class TFormAbout;
@@ -18,23 +19,19 @@ class TFormAbout;
 inline constexpr char HomePageAddress[] = "https://www.example.com/zelvora/";
 inline constexpr char MailAddress[] = "zelvora@example.com";
 
-class TFormAbout : public QDialog {
+class TFormAbout : public TForm {
   Q_OBJECT
 
  public:
   // Builds the dialog and all its components from its stored layout. Owner
-  // (may be null) becomes the Qt parent and frees the dialog with itself if
-  // the caller has not freed it first.
+  // (may be null) owns the dialog and frees it with itself if the caller
+  // has not freed it first.
   explicit TFormAbout(QWidget* Owner);
   ~TFormAbout() override;
 
-  // The Close button's handler: closes the dialog; a modal exec() returns
-  // QDialog::Rejected.
-  void Button1Click();
-
- protected:
-  void showEvent(QShowEvent* Event) override;
-  void keyPressEvent(QKeyEvent* Event) override;
+  // The Close button's handler: closes the dialog; ShowModal() returns
+  // mrCancel.
+  void Button1Click(TObject* Sender);
 
  private:
   std::unique_ptr<Ui::TFormAbout> ui;

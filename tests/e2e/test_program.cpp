@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QThread>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -65,6 +66,27 @@ class Program : public ::testing::Test {
   }
 
   QRect Client() const { return game->Geometry().client; }
+  QRect Screen() const {
+    return QRect(QPoint(0, 0), game->Screenshot().size());
+  }
+
+  // The window lies wholly on the screen and, when Centred, in its middle,
+  // frame and all.
+  void ExpectOnScreen(bool Centred) {
+    QRect outer;
+    const QRect screen = Screen();
+    auto placed = [&] {
+      outer = game->Geometry().Outer();
+      return screen.contains(outer) &&
+             (!Centred ||
+              (std::abs(outer.center().x() - screen.center().x()) <= 1 &&
+               std::abs(outer.center().y() - screen.center().y()) <= 1));
+    };
+    EXPECT_TRUE(WaitUntil(placed))
+        << "window at " << outer.x() << "," << outer.y() << " " << outer.width()
+        << "x" << outer.height() << " on a " << screen.width() << "x"
+        << screen.height() << " screen";
+  }
   std::vector<QPoint> Piece(QPoint o) {
     return reader.Piece(game->Screenshot(), o);
   }
@@ -136,6 +158,7 @@ QString Program::error;
 TEST_F(Program, TitleAndEmptyImageBeforeStart) {
   EXPECT_EQ(session->Run("xdotool", {"getwindowname", game->Window()}),
             "Zelvora");
+  ExpectOnScreen(true);
   const WindowGeometry g = game->Geometry();
   EXPECT_EQ(g.client.width(), 257);
   const QImage shot = game->Screenshot();
@@ -160,6 +183,7 @@ TEST_F(Program, StartThroughTheMenuSizesTheWindowAndDrawsTheField) {
   QPoint o;
   StartGame(&o);
   ExpectOuterSize(o);
+  ExpectOnScreen(false);
   QImage shot = game->Screenshot();
   ExpectWalls(shot, o);
   // The score text stands in the row above the ceiling, at the left.
@@ -299,6 +323,7 @@ TEST_F(Program, WholeFieldShowsUnderATallTitleBar) {
   QString why;
   ASSERT_TRUE(tall.Start(&why)) << why.toStdString();
   Launch(tall);
+  ExpectOnScreen(true);
   QPoint o;
   StartGame(&o);
   const WindowGeometry g = game->Geometry();
@@ -308,6 +333,7 @@ TEST_F(Program, WholeFieldShowsUnderATallTitleBar) {
                 2 * kPanelEdge,
             kFieldHeight);
   ExpectOuterSize(o);
+  ExpectOnScreen(false);
   ExpectWalls(game->Screenshot(), o);
   game.reset();
 }

@@ -1,10 +1,39 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <cstdlib>
 #include <deque>
+#include <new>
 #include <set>
 
 #include "BoardFixture.h"
+
+// Allocation failures injected for the test of a board that fails to build:
+// while countdown is positive, the countdown-th allocation from then on, on
+// this thread, throws std::bad_alloc. live counts this thread's allocations
+// not yet freed.
+namespace injected {
+thread_local long countdown = 0;
+thread_local long live = 0;
+}  // namespace injected
+
+void* operator new(std::size_t Size) {
+  if (injected::countdown > 0 && --injected::countdown == 0)
+    throw std::bad_alloc();
+  void* p = std::malloc(Size ? Size : 1);
+  if (!p) throw std::bad_alloc();
+  ++injected::live;
+  return p;
+}
+void* operator new[](std::size_t Size) { return operator new(Size); }
+void operator delete(void* P) noexcept {
+  if (!P) return;
+  --injected::live;
+  std::free(P);
+}
+void operator delete[](void* P) noexcept { operator delete(P); }
+void operator delete(void* P, std::size_t) noexcept { operator delete(P); }
+void operator delete[](void* P, std::size_t) noexcept { operator delete(P); }
 
 namespace {
 
@@ -90,7 +119,8 @@ TEST_F(RulesTest, LandingRemovesFullRowsOfItsBoxAndScoresFifteenEach) {
       {"three rows",
        {"#.............", "#######.######", "#######.######", "#######.######"},
        45,
-       {"..............", "..............", "..............", "#............."}},
+       {"..............", "..............", "..............",
+        "#............."}},
       {"no full row",
        {"######..######"},
        0,
@@ -105,7 +135,8 @@ TEST_F(RulesTest, LandingRemovesFullRowsOfItsBoxAndScoresFifteenEach) {
     g->tick(nullptr);
     EXPECT_EQ(g->score, k.score);
     const std::vector<std::string> rows = Rows();
-    const std::vector<std::string> bottom(rows.end() - int(k.after.size()), rows.end());
+    const std::vector<std::string> bottom(rows.end() - int(k.after.size()),
+                                          rows.end());
     EXPECT_EQ(bottom, k.after);
     ExpectCanvasShowsBoard();
   }
@@ -189,7 +220,7 @@ TEST_F(RulesTest, WallsStopLeftAndRight) {
     std::uint16_t key;
   };
   constexpr Case cases[] = {
-      {1, 0, kLeft}, {4, 1, kLeft}, {7, 1, kLeft},
+      {1, 0, kLeft},   {4, 1, kLeft},   {7, 1, kLeft},
       {1, 13, kRight}, {4, 12, kRight}, {7, 13, kRight},
   };
   for (const Case& k : cases) {
@@ -396,7 +427,51 @@ TEST_F(RulesTest, AScriptedGameClearsRowsScoresAndLoses) {
   EXPECT_EQ(g->diamond->active, 0);
   EXPECT_FALSE(g->getrunning());
   EXPECT_EQ(g->score, 60);
-  EXPECT_NE(c->Snapshot().copy(80, 160, 60, 20), QImage()) << "banner";
+
+  // The loss banner stands in the middle of the field: "失败!" at 20 points,
+  // its box exactly as the canvas draws it there on a white field.
+  TBitmap banner;
+  banner.SetSize(kFieldWidth, kFieldHeight);
+  TCanvas* b = banner.Canvas();
+  b->Font.Size = 20;
+  const int x = 112 - b->TextWidth("失败") / 2;
+  b->TextOut(x, 160, "失败!");
+  const int w = b->TextWidth("失败!"), h = b->TextHeight("失败!");
+  ASSERT_GT(w, 20);
+  int ink = 0;
+  for (int py = 160; py < 160 + h; ++py)
+    for (int px = x; px < x + w; ++px) {
+      ASSERT_EQ(c->Pixels(px, py), b->Pixels(px, py))
+          << "banner pixel " << px << "," << py;
+      ink += b->Pixels(px, py) != clWhite;
+    }
+  EXPECT_GT(ink, 40) << "the banner's text, not just its box";
+}
+
+// Every allocation in turn is made to fail while a board is built: whatever
+// step throws, nothing the board had taken is left allocated.
+TEST(RulesBoardLifecycle, ABoardThatFailsToBuildLeavesNothingAllocated) {
+  const auto sheet = LoadSheet();
+  { TDispGroup first(sheet.get(), 1, 2, 15, 20); }  // the toolkit's first use
+  int failures = 0;
+  for (long n = 1; n < 1000; ++n) {
+    const long before = injected::live;
+    bool built = false;
+    injected::countdown = n;
+    try {
+      TDispGroup g(sheet.get(), 1, 2, 15, 20);
+      built = true;
+    } catch (const std::bad_alloc&) {
+      ++failures;
+    }
+    injected::countdown = 0;
+    EXPECT_EQ(injected::live, before)
+        << "left allocated when allocation " << n << " failed";
+    if (built) break;
+  }
+  // The sheet, its bitmap, the timer, the board's rows and the piece at
+  // least; the last attempt built the board.
+  EXPECT_GE(failures, 5);
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QTest>
+#include <QTimer>
+#include <string>
+#include <vector>
 
+#include "platform/Application.h"
 #include "platform/Timer.h"
 
 namespace {
@@ -74,6 +79,37 @@ TEST(Timer, NoTickReachesADestroyedTimersHandler) {
   QCoreApplication::processEvents();
   QTest::qWait(10);
   EXPECT_EQ(ticks, 0);
+}
+
+// A tick that throws, in a running event loop: the application object
+// reports the error, the timer ticks on and the loop keeps running.
+TEST(Timer, ATickThatThrowsIsReportedAndTheLoopGoesOn) {
+  int argc = 1;
+  char arg0[] = "platform_tests";
+  char* argv[] = {arg0, nullptr};
+  TApplication app(argc, argv);
+  std::vector<std::string> reports;
+  app.OnException = [&](TObject* Sender, const std::exception& E) {
+    EXPECT_EQ(Sender, &app);
+    reports.emplace_back(E.what());
+  };
+  app.Initialize();
+
+  QEventLoop loop;
+  TTimer t;
+  int ticks = 0;
+  t.OnTimer = [&](TObject*) {
+    ++ticks;
+    if (ticks == 1) throw Exception("the first tick failed");
+    if (ticks == 3) loop.quit();
+  };
+  t.SetInterval(1);
+  t.SetEnabled(true);
+  QTimer::singleShot(10000, &loop, [&] { loop.exit(1); });
+  EXPECT_EQ(loop.exec(), 0) << "the ticks stopped";
+  EXPECT_EQ(ticks, 3);
+  EXPECT_EQ(reports, std::vector<std::string>{"the first tick failed"});
+  EXPECT_TRUE(t.Enabled());
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -81,6 +80,23 @@ class AboutDialog : public ::testing::Test {
     return dialog->grab().toImage().convertToFormat(QImage::Format_RGB32);
   }
 
+  // Shows a fresh dialog modally, as the About command does, and calls
+  // During once it is the active window; a dialog still open afterwards is
+  // ended with kStillOpen. What ShowModal() returned.
+  static constexpr int kStillOpen = 100;
+  int RunModal(const std::function<void()>& During) {
+    dialog = std::make_unique<TFormAbout>(nullptr);
+    QTimer::singleShot(0, [&] {
+      dialog->activateWindow();
+      if (QTest::qWaitForWindowActive(dialog.get()))
+        During();
+      else
+        ADD_FAILURE() << "the dialog did not become the active window";
+      if (dialog->isVisible()) dialog->SetModalResult(kStillOpen);
+    });
+    return dialog->ShowModal();
+  }
+
   FakeOpener opener{true};
   std::unique_ptr<TFormAbout> dialog;
 };
@@ -97,7 +113,7 @@ TEST_F(AboutDialog, IsAFixedSizeWindowTitledAboutCentredOnTheScreen) {
   EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
   EXPECT_FALSE(flags & Qt::WindowContextHelpButtonHint);
 
-  const QRect screen = dialog->screen()->geometry();
+  const QRect screen = dialog->screen()->availableGeometry();
   EXPECT_LE(
       std::abs(dialog->frameGeometry().center().x() - screen.center().x()), 1);
   EXPECT_LE(
@@ -114,8 +130,12 @@ TEST_F(AboutDialog, IsAFixedSizeWindowTitledAboutCentredOnTheScreen) {
 }
 
 TEST_F(AboutDialog, ComponentsComeInTheirOrderAtTheirPlaces) {
+  // The client area is the whole window: the dialog has no menu bar.
+  QWidget* client = dialog->centralWidget();
+  ASSERT_NE(client, nullptr);
+  EXPECT_EQ(client->geometry(), dialog->rect());
   QStringList order;
-  for (QObject* o : dialog->children())
+  for (QObject* o : client->children())
     if (o->isWidgetType()) order << o->objectName();
   EXPECT_EQ(order, QStringList({"Label5", "RzURLLabel4", "Label6",
                                 "RzURLLabel1", "Image1", "Label1", "Label2",
@@ -165,9 +185,9 @@ TEST_F(AboutDialog, ComponentsComeInTheirOrderAtTheirPlaces) {
   EXPECT_TRUE(Find<QLabel>("Label6")->alignment() & Qt::AlignRight);
 
   for (QWidget* w :
-       dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+       client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     SCOPED_TRACE(w->objectName().toStdString());
-    EXPECT_TRUE(dialog->rect().contains(w->geometry()))
+    EXPECT_TRUE(client->rect().contains(w->geometry()))
         << "inside the client area";
   }
 }
@@ -317,18 +337,17 @@ TEST_F(AboutDialog, CloseButtonHasTheFocusSoEnterAndSpaceCloseButEscapeNever) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
-    Open();
-    EXPECT_EQ(QApplication::focusWidget(), Find("Button1"));
-    if (c.inMemo) {
-      Key(Qt::Key_Tab);
-      ASSERT_EQ(QApplication::focusWidget(), Find("Memo1"));
-    }
-    QSignalSpy rejected(dialog.get(), &QDialog::rejected);
-    QSignalSpy accepted(dialog.get(), &QDialog::accepted);
-    Key(c.key);
-    EXPECT_EQ(rejected.count(), c.closes ? 1 : 0);
-    EXPECT_EQ(accepted.count(), 0);
-    EXPECT_EQ(dialog->isVisible(), !c.closes);
+    const int result = RunModal([&] {
+      EXPECT_EQ(QApplication::focusWidget(), Find("Button1"));
+      if (c.inMemo) {
+        Key(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), Find("Memo1"));
+      }
+      Key(c.key);
+      EXPECT_EQ(dialog->isVisible(), !c.closes);
+    });
+    EXPECT_EQ(result, c.closes ? TForm::mrCancel : kStillOpen);
+    EXPECT_FALSE(dialog->isVisible());
   }
 }
 
@@ -365,12 +384,8 @@ TEST_F(AboutDialog, CloseButtonAndCloseBoxCloseIt) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
-    Open();
-    QSignalSpy rejected(dialog.get(), &QDialog::rejected);
-    c.close(this);
-    EXPECT_EQ(rejected.count(), 1);
+    EXPECT_EQ(RunModal([&] { c.close(this); }), TForm::mrCancel);
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(dialog->result(), QDialog::Rejected);
   }
 }
 
@@ -505,7 +520,7 @@ class AboutCommand : public ::testing::Test {
         QTest::keyClick(FormAbout->windowHandle(), Qt::Key_Return);
       if (FormAbout && FormAbout->isVisible()) {
         ADD_FAILURE() << "Enter did not close the dialog";
-        FormAbout->reject();
+        FormAbout->Close();
       }
     });
     form->N9Click(nullptr);
@@ -586,49 +601,64 @@ TEST_F(AboutCommand, RunningGameGoesOnBehindTheDialogAndNoKeyReachesIt) {
       << "the game goes on";
 }
 
-TEST_F(AboutCommand, ChangesNothingWithoutAGameOrWithAPausedOrLostGame) {
-  enum State { kNoGame, kPaused, kLost };
-  const struct {
-    const char* what;
-    State state;
-  } kCases[] = {{"no game", kNoGame}, {"paused", kPaused}, {"lost", kLost}};
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.what);
-    SetUp();
-    if (c.state != kNoGame) {
-      form->gamestart();
-      ASSERT_NE(DispGroup, nullptr);
-      form->N14Click(nullptr);  // grid on: a setting of its own to keep
-      form->N11Click(nullptr);  // 400 ms
-    }
-    if (c.state == kPaused) form->N21Click(nullptr);
-    if (c.state == kLost) {
-      // Heap up to the ceiling: the next piece appears on it.
-      for (int r = DispGroup->top; r < DispGroup->bottom; ++r)
-        for (int col = DispGroup->left; col < DispGroup->right; ++col)
-          DispGroup->board[r][col] = 1;
-      DispGroup->newdiamond();
-    }
-    TDispGroup* board = DispGroup;
-    ASSERT_FALSE(board && board->getrunning());
-    const QSize size = form->size();
-    const QImage field = board ? board->canvas->Snapshot() : QImage();
-    const TDiamonds piece = board ? *board->diamond : TDiamonds(0, 0, 0, 1);
+// The About command with no game, with a paused game and with a lost one:
+// a fresh main window for each.
+enum class GameState { kNoGame, kPaused, kLost };
 
-    About([&](TFormAbout* d) { PressGameKeys(d); });
+class AboutCommandIn : public AboutCommand,
+                       public ::testing::WithParamInterface<GameState> {};
 
-    EXPECT_EQ(DispGroup, board);
-    EXPECT_EQ(form->started, board != nullptr);
-    EXPECT_EQ(form->size(), size);
-    if (!board) continue;
-    EXPECT_FALSE(board->getrunning());
-    EXPECT_TRUE(board->showgrid);
-    EXPECT_EQ(board->getinterval(), 400u);
-    EXPECT_EQ(board->diamond->x, piece.x);
-    EXPECT_EQ(board->diamond->y, piece.y);
-    EXPECT_EQ(board->diamond->cells, piece.cells);
-    EXPECT_TRUE(board->canvas->Snapshot() == field) << "the field changed";
+TEST_P(AboutCommandIn, ChangesNothingOfTheGame) {
+  const GameState state = GetParam();
+  if (state != GameState::kNoGame) {
+    form->gamestart();
+    ASSERT_NE(DispGroup, nullptr);
+    form->N14Click(nullptr);  // grid on: a setting of its own to keep
+    form->N11Click(nullptr);  // 400 ms
   }
+  if (state == GameState::kPaused) form->N21Click(nullptr);
+  if (state == GameState::kLost) {
+    // Heap up to the ceiling: the next piece appears on it.
+    for (int r = DispGroup->top; r < DispGroup->bottom; ++r)
+      for (int col = DispGroup->left; col < DispGroup->right; ++col)
+        DispGroup->board[r][col] = 1;
+    DispGroup->newdiamond();
+  }
+  TDispGroup* board = DispGroup;
+  ASSERT_FALSE(board && board->getrunning());
+  const QSize size = form->size();
+  const QImage field = board ? board->canvas->Snapshot() : QImage();
+  const TDiamonds piece = board ? *board->diamond : TDiamonds(0, 0, 0, 1);
+
+  About([&](TFormAbout* d) { PressGameKeys(d); });
+
+  EXPECT_EQ(DispGroup, board);
+  EXPECT_EQ(form->started, board != nullptr);
+  EXPECT_EQ(form->size(), size);
+  if (!board) return;
+  EXPECT_FALSE(board->getrunning());
+  EXPECT_TRUE(board->showgrid);
+  EXPECT_EQ(board->getinterval(), 400u);
+  EXPECT_EQ(board->diamond->x, piece.x);
+  EXPECT_EQ(board->diamond->y, piece.y);
+  EXPECT_EQ(board->diamond->cells, piece.cells);
+  EXPECT_TRUE(board->canvas->Snapshot() == field) << "the field changed";
 }
+
+INSTANTIATE_TEST_SUITE_P(States, AboutCommandIn,
+                         ::testing::Values(GameState::kNoGame,
+                                           GameState::kPaused,
+                                           GameState::kLost),
+                         [](const ::testing::TestParamInfo<GameState>& Info) {
+                           switch (Info.param) {
+                             case GameState::kNoGame:
+                               return "NoGame";
+                             case GameState::kPaused:
+                               return "Paused";
+                             case GameState::kLost:
+                               return "Lost";
+                           }
+                           return "";
+                         });
 
 }  // namespace

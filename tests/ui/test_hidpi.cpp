@@ -34,14 +34,15 @@ TEST(HighDpi, FieldPixelsShowAsHardEdgedSquaresOfFourDevicePixels) {
   DispGroup->setgrid(true);      // one-pixel lines: the hardest edges
 
   const TCanvas* field = FormMain->Image1->Picture()->Bitmap()->Canvas();
-  const QImage shot = FormMain->Image1->grab().toImage().convertToFormat(
-      QImage::Format_RGB32);
+  const QImage shot =
+      FormMain->Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
   ASSERT_EQ(shot.size(), FormMain->Image1->size() * 2);
   for (int y = 0; y < 336; ++y)
     for (int x = 0; x < 256; ++x) {
-      const QRgb want = QColor(GetRValue(field->Pixels(x, y)),
-                               GetGValue(field->Pixels(x, y)),
-                               GetBValue(field->Pixels(x, y))).rgb();
+      const QRgb want =
+          QColor(GetRValue(field->Pixels(x, y)), GetGValue(field->Pixels(x, y)),
+                 GetBValue(field->Pixels(x, y)))
+              .rgb();
       for (int dy = 0; dy < 2; ++dy)
         for (int dx = 0; dx < 2; ++dx)
           ASSERT_EQ(shot.pixel(2 * x + dx, 2 * y + dy), want)

@@ -281,6 +281,9 @@ TEST_F(MainWindow, StartFitsTheWindowRunsTheClockAndDrawsTheWholeField) {
   EXPECT_EQ(form->Width(), 264);
   EXPECT_EQ(form->Height(), 406);
   EXPECT_EQ(form->frameGeometry().topLeft(), corner);
+  EXPECT_TRUE(
+      form->screen()->availableGeometry().contains(form->frameGeometry()))
+      << "wholly on the screen";
   EXPECT_EQ(DispGroup->canvas, form->Image1->Canvas());
   EXPECT_TRUE(DispGroup->getrunning());
   EXPECT_EQ(DispGroup->getinterval(), 500u);
@@ -558,7 +561,7 @@ TEST_F(MainWindow, AboutShowsTheDialogModallyAndFreesIt) {
     shown = FormAbout && FormAbout->isVisible();
     modal = FormAbout && FormAbout->isModal();
     owner = FormAbout ? FormAbout->parentWidget() : nullptr;
-    if (FormAbout) FormAbout->reject();
+    if (FormAbout) FormAbout->Close();
   });
   form->N9->trigger();  // returns once the dialog is closed
   EXPECT_TRUE(shown);
@@ -570,39 +573,46 @@ TEST_F(MainWindow, AboutShowsTheDialogModallyAndFreesIt) {
 
 // ------------------------------------------------------------------ Exit
 
-TEST_F(MainWindow, ExitOrCloseBoxEndsTheLoop) {
-  struct Case {
-    const char* what;
-    bool startFirst;
-    bool closeBox;
-  };
-  constexpr Case cases[] = {{"Exit before any Start", false, false},
-                            {"Exit during a game", true, false},
-                            {"close box during a game", true, true}};
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.what);
-    TearDown();
-    SetUp();
-    if (k.startFirst) {
-      Show();
-      Start();
-    }
-    QTimer::singleShot(0, [&] {
-      if (k.closeBox)
-        form->close();
-      else
-        form->N7->trigger();
-    });
-    app->Run();  // returns when the main window has closed
-    EXPECT_TRUE(app->Terminated());
-    EXPECT_FALSE(form->isVisible());
-    if (!k.closeBox) {
-      EXPECT_EQ(DispGroup, nullptr);
-      EXPECT_FALSE(form->started);
-    }
-    EXPECT_TRUE(reports.empty());
+// Ways the main window ends the event loop, each on a fresh window.
+struct Ending {
+  const char* name;
+  bool startFirst;
+  bool closeBox;
+};
+
+class MainWindowEnding : public MainWindow,
+                         public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(MainWindowEnding, EndsTheLoop) {
+  const Ending& k = GetParam();
+  if (k.startFirst) {
+    Show();
+    Start();
   }
+  QTimer::singleShot(0, [&] {
+    if (k.closeBox)
+      form->close();
+    else
+      form->N7->trigger();
+  });
+  app->Run();  // returns when the main window has closed
+  EXPECT_TRUE(app->Terminated());
+  EXPECT_FALSE(form->isVisible());
+  if (!k.closeBox) {
+    EXPECT_EQ(DispGroup, nullptr);
+    EXPECT_FALSE(form->started);
+  }
+  EXPECT_TRUE(reports.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    ExitOrCloseBox, MainWindowEnding,
+    ::testing::Values(Ending{"ExitBeforeAnyStart", false, false},
+                      Ending{"ExitDuringAGame", true, false},
+                      Ending{"CloseBoxDuringAGame", true, true}),
+    [](const ::testing::TestParamInfo<Ending>& Info) {
+      return std::string(Info.param.name);
+    });
 
 TEST_F(MainWindow, AfterExitNoKeyOrTickReachesTheReleasedBoard) {
   Show();
@@ -726,6 +736,87 @@ TEST(ImageWidget, RepaintsEveryChangeEvenWhenChangesComeFasterThanFrames) {
 }
 
 // ------------------------------------------------------------ platform
+
+// Centred each time the program shows it, frame and all, wherever it was
+// moved meanwhile; a secondary form on its owner's screen. A form larger
+// than the screen's usable area keeps its top left corner in it.
+TEST(Form, CentredFormIsCentredOnTheUsableAreaAtEveryShowing) {
+  struct Case {
+    const char* what;
+    bool owned;
+    int clientHeight;
+  };
+  constexpr Case kCases[] = {{"own window", false, 200},
+                             {"secondary window", true, 200},
+                             {"taller than the screen", false, 5000}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    TForm owner;
+    TForm form(c.owned ? &owner : nullptr);
+    EXPECT_EQ(form.windowType(), c.owned ? Qt::Dialog : Qt::Window);
+    form.SetPosition(TForm::poScreenCenter);
+    form.SetClientWidth(300);
+    form.SetClientHeight(c.clientHeight);
+    for (int showing = 0; showing < 2; ++showing) {
+      form.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+      const QRect area = form.screen()->availableGeometry();
+      const QRect outer = form.frameGeometry();
+      if (outer.height() <= area.height()) {
+        EXPECT_TRUE(area.contains(outer));
+        EXPECT_LE(std::abs(outer.center().x() - area.center().x()), 1);
+        EXPECT_LE(std::abs(outer.center().y() - area.center().y()), 1);
+      } else {
+        EXPECT_EQ(outer.top(), area.top());
+        EXPECT_LE(std::abs(outer.center().x() - area.center().x()), 1);
+      }
+      form.hide();
+      form.move(area.topLeft() + QPoint(7, 9));
+    }
+  }
+}
+
+// ShowModal() runs the event loop until the form is closed, hidden or given
+// a result; meanwhile it is the modal window and other events go on.
+TEST(Form, ShowModalRunsUntilClosedOrGivenAResult) {
+  struct Case {
+    const char* what;
+    void (*end)(TForm*);
+    int result;
+  };
+  const Case kCases[] = {
+      {"Close", [](TForm* f) { f->Close(); }, TForm::mrCancel},
+      {"close box", [](TForm* f) { f->windowHandle()->close(); },
+       TForm::mrCancel},
+      {"hidden", [](TForm* f) { f->hide(); }, TForm::mrCancel},
+      {"result set", [](TForm* f) { f->SetModalResult(TForm::mrOk); },
+       TForm::mrOk},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    TForm form;
+    bool modal = false;
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(1);
+    QTimer::singleShot(0, [&] {
+      modal = QApplication::activeModalWidget() == &form;
+      // Events go on while the form is shown.
+      if (QTest::qWaitFor([&] { return ticks >= 3; })) c.end(&form);
+      if (form.isVisible()) {
+        ADD_FAILURE() << "still open";
+        form.SetModalResult(99);
+      }
+    });
+    EXPECT_EQ(form.ShowModal(), c.result);
+    EXPECT_EQ(form.ModalResult(), c.result);
+    EXPECT_TRUE(modal);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.windowModality(), Qt::NonModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  }
+}
 
 TEST(Form, OuterSizeLaysOutTheChildrenBeforeReturning) {
   for (bool visible : {false, true}) {
