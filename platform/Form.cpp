@@ -8,10 +8,12 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShowEvent>
+#include <QWindow>
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 #include "platform/Application.h"
 
@@ -241,6 +243,7 @@ void TForm::Centre() {
 }
 
 void TForm::FrameChanged() {
+  if (!fixedSize_.isEmpty()) return;  // a maximise being refused
   const QMargins f = Frame();
   if ((outerWidth_ >= 0 || outerHeight_ >= 0) && f != appliedFrame_)
     ApplyRequests();
@@ -275,6 +278,8 @@ void TForm::Handle(const std::function<void()>& Handler) {
 
 bool TForm::event(QEvent* Event) {
   const bool result = QMainWindow::event(Event);
+  if (Event->type() == QEvent::WindowStateChange && Event->spontaneous())
+    MaximiseAnswered();
   // Where the window system does not report frame changes, look whenever
   // the window moves, resizes or paints; not inside the toolkit's own
   // handling of the event, though.
@@ -295,6 +300,8 @@ bool TForm::nativeEvent(const QByteArray& EventType, void* Message,
 void TForm::showEvent(QShowEvent* Event) {
   if (!shown_ && !Event->spontaneous()) {
     shown_ = true;
+    connect(windowHandle(), &QWindow::windowStateChanged, this,
+            [this](Qt::WindowState State) { MaximiseAsked(State); });
     ApplyRequests();  // the menu bar's height is known now
     if (position_ == poScreenCenter) Centre();
   }
@@ -319,4 +326,39 @@ void TForm::keyPressEvent(QKeyEvent* Event) {
 void TForm::resizeEvent(QResizeEvent* Event) {
   QMainWindow::resizeEvent(Event);
   if (!resizing_ && OnResize) Handle([&] { OnResize(this); });
+}
+
+// ------------------------------------------------------------ maximising
+//
+// A fixed frame is never maximised. Qt's own title bar on Wayland offers a
+// maximise button whatever the flags say, and a compositor such as Weston
+// answers it with a configure of its own size, which a window held to one
+// size cannot meet: the compositor would drop the connection and the
+// program with it. So the size is let go as soon as maximising is asked for,
+// the window asks to be normal again once the compositor has maximised it,
+// and takes its fixed size back once the compositor has made it normal.
+
+namespace {
+constexpr Qt::WindowStates kLarge = Qt::WindowMaximized | Qt::WindowFullScreen;
+}
+
+void TForm::MaximiseAsked(Qt::WindowStates States) {
+  if (borderStyle_ != bsSingle || !(States & kLarge) || !fixedSize_.isEmpty())
+    return;
+  fixedSize_ = size();
+  setMinimumSize(0, 0);
+  setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+
+void TForm::MaximiseAnswered() {
+  if (windowState() & kLarge) {
+    MaximiseAsked(windowState());  // a window manager's own doing
+    if (fixedSize_.isEmpty()) return;
+    QMetaObject::invokeMethod(
+        this, [this] { setWindowState(windowState() & ~kLarge); },
+        Qt::QueuedConnection);
+  } else if (!fixedSize_.isEmpty()) {
+    const QSize size = std::exchange(fixedSize_, QSize());
+    Resize(size.width(), size.height());
+  }
 }
