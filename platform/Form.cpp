@@ -278,8 +278,6 @@ void TForm::Handle(const std::function<void()>& Handler) {
 
 bool TForm::event(QEvent* Event) {
   const bool result = QMainWindow::event(Event);
-  if (Event->type() == QEvent::WindowStateChange && Event->spontaneous())
-    MaximiseAnswered();
   // Where the window system does not report frame changes, look whenever
   // the window moves, resizes or paints; not inside the toolkit's own
   // handling of the event, though.
@@ -300,8 +298,7 @@ bool TForm::nativeEvent(const QByteArray& EventType, void* Message,
 void TForm::showEvent(QShowEvent* Event) {
   if (!shown_ && !Event->spontaneous()) {
     shown_ = true;
-    connect(windowHandle(), &QWindow::windowStateChanged, this,
-            [this](Qt::WindowState State) { MaximiseAsked(State); });
+    WatchMaximise();
     ApplyRequests();  // the menu bar's height is known now
     if (position_ == poScreenCenter) Centre();
   }
@@ -339,7 +336,34 @@ void TForm::resizeEvent(QResizeEvent* Event) {
 // and takes its fixed size back once the compositor has made it normal.
 
 namespace {
+
 constexpr Qt::WindowStates kLarge = Qt::WindowMaximized | Qt::WindowFullScreen;
+
+// Calls Answered for every state the window system reports for a window:
+// the spontaneous state changes, not the ones asked for.
+class TStateWatch : public QObject {
+ public:
+  TStateWatch(QWindow* Window, std::function<void()> Answered)
+      : QObject(Window), answered_(std::move(Answered)) {
+    Window->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* Event) override {
+    if (Event->type() == QEvent::WindowStateChange && Event->spontaneous())
+      answered_();
+    return false;
+  }
+
+ private:
+  std::function<void()> answered_;
+};
+
+}  // namespace
+
+void TForm::WatchMaximise() {
+  QWindow* window = windowHandle();
+  connect(window, &QWindow::windowStateChanged, this,
+          [this](Qt::WindowState State) { MaximiseAsked(State); });
+  new TStateWatch(window, [this] { MaximiseAnswered(); });  // owned by window
 }
 
 void TForm::MaximiseAsked(Qt::WindowStates States) {
@@ -351,8 +375,9 @@ void TForm::MaximiseAsked(Qt::WindowStates States) {
 }
 
 void TForm::MaximiseAnswered() {
-  if (windowState() & kLarge) {
-    MaximiseAsked(windowState());  // a window manager's own doing
+  const Qt::WindowStates states = windowHandle()->windowStates();
+  if (states & kLarge) {
+    MaximiseAsked(states);  // also when the window system did it unasked
     if (fixedSize_.isEmpty()) return;
     QMetaObject::invokeMethod(
         this, [this] { setWindowState(windowState() & ~kLarge); },

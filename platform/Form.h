@@ -127,8 +127,10 @@ class TForm : public QMainWindow, public TObject {
   // The frame may have changed: meet the outer size asked for, and centre
   // again the first time the real frame is known.
   void FrameChanged();
-  // A fixed frame refuses to be maximised (see Form.cpp): maximising was
-  // asked for, and the window system changed the window's state.
+  // A fixed frame refuses to be maximised (see Form.cpp): watching the
+  // toolkit window, maximising was asked for, and the window system
+  // reported the window's state.
+  void WatchMaximise();
   void MaximiseAsked(Qt::WindowStates States);
   void MaximiseAnswered();
 
