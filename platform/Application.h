@@ -38,7 +38,9 @@ class TApplication : public TObject {
   TApplication& operator=(const TApplication&) = delete;
 
   // Starts the toolkit: makes its application object (guarded, see above)
-  // unless one exists, and gives the program its title and icon. Where no
+  // unless one exists, and gives the program its title and icon. From then
+  // on a fixed-size window asked to maximise (Qt's own title bar on Wayland
+  // offers it) ends as it was. Where no
   // window can be opened at all (no display), prints one plain line saying
   // so to standard error and ends the program with exit code 2.
   void Initialize();

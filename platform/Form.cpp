@@ -8,12 +8,10 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShowEvent>
-#include <QWindow>
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
-#include <utility>
 
 #include "platform/Application.h"
 
@@ -243,7 +241,9 @@ void TForm::Centre() {
 }
 
 void TForm::FrameChanged() {
-  if (!fixedSize_.isEmpty()) return;  // a maximise being refused
+  // Not while the window's size is let go for a maximise being refused
+  // (see Application.cpp): the compositor holds it to its own meanwhile.
+  if (borderStyle_ == bsSingle && minimumSize() != maximumSize()) return;
   const QMargins f = Frame();
   if ((outerWidth_ >= 0 || outerHeight_ >= 0) && f != appliedFrame_)
     ApplyRequests();
@@ -298,7 +298,6 @@ bool TForm::nativeEvent(const QByteArray& EventType, void* Message,
 void TForm::showEvent(QShowEvent* Event) {
   if (!shown_ && !Event->spontaneous()) {
     shown_ = true;
-    WatchMaximise();
     ApplyRequests();  // the menu bar's height is known now
     if (position_ == poScreenCenter) Centre();
   }
@@ -323,67 +322,4 @@ void TForm::keyPressEvent(QKeyEvent* Event) {
 void TForm::resizeEvent(QResizeEvent* Event) {
   QMainWindow::resizeEvent(Event);
   if (!resizing_ && OnResize) Handle([&] { OnResize(this); });
-}
-
-// ------------------------------------------------------------ maximising
-//
-// A fixed frame is never maximised. Qt's own title bar on Wayland offers a
-// maximise button whatever the flags say, and a compositor such as Weston
-// answers it with a configure of its own size, which a window held to one
-// size cannot meet: the compositor would drop the connection and the
-// program with it. So the size is let go as soon as maximising is asked for,
-// the window asks to be normal again once the compositor has maximised it,
-// and takes its fixed size back once the compositor has made it normal.
-
-namespace {
-
-constexpr Qt::WindowStates kLarge = Qt::WindowMaximized | Qt::WindowFullScreen;
-
-// Calls Answered for every state the window system reports for a window:
-// the spontaneous state changes, not the ones asked for.
-class TStateWatch : public QObject {
- public:
-  TStateWatch(QWindow* Window, std::function<void()> Answered)
-      : QObject(Window), answered_(std::move(Answered)) {
-    Window->installEventFilter(this);
-  }
-  bool eventFilter(QObject*, QEvent* Event) override {
-    if (Event->type() == QEvent::WindowStateChange && Event->spontaneous())
-      answered_();
-    return false;
-  }
-
- private:
-  std::function<void()> answered_;
-};
-
-}  // namespace
-
-void TForm::WatchMaximise() {
-  QWindow* window = windowHandle();
-  connect(window, &QWindow::windowStateChanged, this,
-          [this](Qt::WindowState State) { MaximiseAsked(State); });
-  new TStateWatch(window, [this] { MaximiseAnswered(); });  // owned by window
-}
-
-void TForm::MaximiseAsked(Qt::WindowStates States) {
-  if (borderStyle_ != bsSingle || !(States & kLarge) || !fixedSize_.isEmpty())
-    return;
-  fixedSize_ = size();
-  setMinimumSize(0, 0);
-  setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-}
-
-void TForm::MaximiseAnswered() {
-  const Qt::WindowStates states = windowHandle()->windowStates();
-  if (states & kLarge) {
-    MaximiseAsked(states);  // also when the window system did it unasked
-    if (fixedSize_.isEmpty()) return;
-    QMetaObject::invokeMethod(
-        this, [this] { setWindowState(windowState() & ~kLarge); },
-        Qt::QueuedConnection);
-  } else if (!fixedSize_.isEmpty()) {
-    const QSize size = std::exchange(fixedSize_, QSize());
-    Resize(size.width(), size.height());
-  }
 }

@@ -127,12 +127,6 @@ class TForm : public QMainWindow, public TObject {
   // The frame may have changed: meet the outer size asked for, and centre
   // again the first time the real frame is known.
   void FrameChanged();
-  // A fixed frame refuses to be maximised (see Form.cpp): watching the
-  // toolkit window, maximising was asked for, and the window system
-  // reported the window's state.
-  void WatchMaximise();
-  void MaximiseAsked(Qt::WindowStates States);
-  void MaximiseAnswered();
 
   TFormBorderStyle borderStyle_ = bsSizeable;
   TBorderIcons borderIcons_ =
@@ -148,7 +142,6 @@ class TForm : public QMainWindow, public TObject {
   bool shown_ = false;
   bool recentred_ = false;  // centred again with the real frame
   QMargins centredFrame_;
-  QSize fixedSize_;  // the fixed size while a maximise is refused
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(TForm::TBorderIcons)

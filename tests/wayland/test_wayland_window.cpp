@@ -213,7 +213,8 @@ TEST_F(WaylandWindow, FixedWindowWithTitleBarIconAndEmptyPanelBeforeStart) {
 }
 
 // Qt's title bar offers a maximise button whatever the window's flags say;
-// pressing it asks for what this asks for. The window stays as it was.
+// pressing it asks for what this asks for. The window stays as it was (and
+// is not dropped by the compositor for a size that does not fit).
 TEST_F(WaylandWindow, MaximiseChangesNothing) {
   QPoint o;
   StartGame(&o);
@@ -382,6 +383,16 @@ TEST_F(WaylandWindow, AboutDialogShowsOverTheGameAndEnterClosesIt) {
                       [](QRgb p) { return (p | 0xFF000000) == kUnvisited; }),
                 80)
           << "e-mail link";
+      // Its title bar's maximise button changes nothing either.
+      d->windowHandle()->setWindowStates(Qt::WindowMaximized);
+      QTest::qWait(1000);
+      EXPECT_TRUE(Wait([&] {
+        return d && d->windowState() == Qt::WindowNoState &&
+               Find(Shot(), dialogPicture) == at;
+      })) << "the dialog was maximised or moved";
+      if (d) {
+        EXPECT_EQ(d->minimumSize(), d->maximumSize()) << "no longer fixed";
+      }
     }
     if (d && d->isVisible()) QTest::keyClick(d->windowHandle(), Qt::Key_Return);
     if (d && d->isVisible()) {
