@@ -26,6 +26,9 @@
 #ifndef ZELVORA_PLAYER
 #error "ZELVORA_PLAYER must name the remote-controlled program"
 #endif
+#ifndef ZELVORA_WAYLAND_LSAN_SUPP
+#error "ZELVORA_WAYLAND_LSAN_SUPP must name the leak suppressions"
+#endif
 
 namespace {
 
@@ -98,6 +101,15 @@ bool Shows(Weston& Compositor, Client& Program,
   return shown;
 }
 
+// In the sanitizer build, a program under test runs with the suppressions
+// for what Qt's Wayland plugin leaves behind at exit.
+QProcessEnvironment Sanitized(QProcessEnvironment Env) {
+  if (Env.contains("LSAN_OPTIONS") || Env.contains("ASAN_OPTIONS"))
+    Env.insert("LSAN_OPTIONS", Env.value("LSAN_OPTIONS") +
+                                   ":suppressions=" ZELVORA_WAYLAND_LSAN_SUPP);
+  return Env;
+}
+
 class WaylandProgram : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -109,7 +121,8 @@ class WaylandProgram : public ::testing::Test {
     ASSERT_TRUE(weston.Start(&why)) << why.toStdString();
   }
   QProcessEnvironment Env() const {
-    return weston.Environment(QProcessEnvironment::systemEnvironment());
+    return Sanitized(
+        weston.Environment(QProcessEnvironment::systemEnvironment()));
   }
 
   Weston weston;
@@ -220,7 +233,8 @@ TEST(WaylandUnreachable, SaysSoInOneLineAndExitsNonZero) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env =
+        Sanitized(QProcessEnvironment::systemEnvironment());
     for (const char* name :
          {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_RUNTIME_DIR"})
       env.remove(name);

@@ -18,6 +18,9 @@ add_executable(wayland_tests ${CMAKE_CURRENT_LIST_DIR}/test_wayland_window.cpp)
 target_link_libraries(wayland_tests PRIVATE wayland_driver ui resources
   GTest::gtest Qt6::Widgets Qt6::Test)
 add_test(NAME wayland_tests COMMAND wayland_tests)
+# In the sanitizer build: what Qt's Wayland plugin leaves behind at exit.
+set_tests_properties(wayland_tests PROPERTIES ENVIRONMENT_MODIFICATION
+  "LSAN_OPTIONS=string_append::suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp")
 
 # The program's start-up with a remote control on standard input, for the
 # tests below: the compositor takes no outside input.
@@ -30,7 +33,8 @@ add_executable(wayland_program_tests
   ${CMAKE_CURRENT_LIST_DIR}/test_wayland_program.cpp)
 target_compile_definitions(wayland_program_tests PRIVATE
   ZELVORA_BIN="$<TARGET_FILE:zelvora>"
-  ZELVORA_PLAYER="$<TARGET_FILE:wayland_player>")
+  ZELVORA_PLAYER="$<TARGET_FILE:wayland_player>"
+  ZELVORA_WAYLAND_LSAN_SUPP="${CMAKE_CURRENT_LIST_DIR}/lsan.supp")
 target_link_libraries(wayland_program_tests PRIVATE wayland_driver
   GTest::gtest)
 add_dependencies(wayland_program_tests zelvora wayland_player)
