@@ -333,6 +333,8 @@ TEST_F(WaylandWindow, LossBannerShows) {
   EXPECT_TRUE(Wait([&] { return ShowsTheBitmap(o); }));
   // "失败!" in the middle of the field, over the heap: black letters.
   const QImage s = Shot();
+  const QString saved = QDir::temp().filePath("zelvora_wayland_lost.png");
+  if (s.save(saved)) std::cout << "screenshot: " << saved.toStdString() << "\n";
   const QRect banner(o.x() + 7 * 16 - 24, o.y() + 10 * 16, 64, 16);
   EXPECT_GE(Count(s, banner, [](QRgb p) { return qGray(p) < 40; }), 15)
       << "no banner";
