@@ -219,6 +219,9 @@ void TApplication::Initialize() {
   // title ("关于 — Zelvora" for the About dialog).
   QApplication::setApplicationName(QString::fromStdString(Title));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/MAINICON.png")));
+  // The desktop entry installed with the program: a Wayland compositor knows
+  // a window's program, and finds its icon for a task bar, only through it.
+  QApplication::setDesktopFileName(QStringLiteral("com.example.Zelvora"));
   if (!qApp->findChild<QObject*>(kWindowWatch, Qt::FindDirectChildrenOnly))
     qApp->installEventFilter(new TWindowWatch(qApp));
 }

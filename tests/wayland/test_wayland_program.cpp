@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -32,11 +33,14 @@
 
 namespace {
 
-// A program on the compositor, its errors kept apart from its output.
+// A program on the compositor. Its errors go to a file, so that however
+// much it says there, it never waits for the test to read it.
 class Client {
  public:
   Client(const QString& Program, const QProcessEnvironment& Env) {
+    errors_.open();
     process_.setProcessEnvironment(Env);
+    process_.setStandardErrorFile(errors_.fileName());
     process_.start(Program, {});
   }
   ~Client() {
@@ -74,13 +78,15 @@ class Client {
     return process_.exitCode();
   }
   std::string Errors() {
-    errors_ += process_.readAllStandardError();
-    return errors_.toStdString();
+    QFile file(errors_.fileName());
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString()
+                                          : std::string();
   }
 
  private:
+  QTemporaryFile errors_;
   QProcess process_;
-  QByteArray output_, errors_;
+  QByteArray output_;
 };
 
 // Waits until the compositor shows a window, or, with a reader, the field;
@@ -128,6 +134,21 @@ class WaylandProgram : public ::testing::Test {
   Weston weston;
   FieldReader reader;
 };
+
+// What the real program tells the compositor about its window: its title,
+// and the desktop entry it is installed with (dist/linux), through which a
+// compositor finds its name and icon for a task bar.
+TEST_F(WaylandProgram, RealProgramGivesItsTitleAndDesktopEntry) {
+  QProcessEnvironment env = Env();
+  env.insert("WAYLAND_DEBUG", "client");  // its requests, on standard error
+  Client program(ZELVORA_BIN, env);
+  ASSERT_TRUE(program.Started());
+  ASSERT_TRUE(Shows(weston, program)) << "no window";
+  const std::string said = program.Errors();
+  EXPECT_NE(said.find(".set_title(\"Zelvora\")"), std::string::npos);
+  EXPECT_NE(said.find(".set_app_id(\"com.example.Zelvora\")"),
+            std::string::npos);
+}
 
 TEST_F(WaylandProgram, ExitAndTheCloseButtonEndItWithStatusZero) {
   struct Case {
