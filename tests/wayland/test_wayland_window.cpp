@@ -412,6 +412,28 @@ TEST_F(WaylandWindow, AboutDialogShowsOverTheGameAndEnterClosesIt) {
   })) << "the dialog stayed on the screen";
 }
 
+// The Game menu opened from the menu bar and its Start chosen by keys. With
+// no input device on the compositor, Qt has no click to anchor the menu to
+// and shows it as a window of its own, placed by the compositor: where it
+// stands is not checked here, only that it shows its commands and works.
+TEST_F(WaylandWindow, MenuShowsItsCommandsAndKeysChooseOne) {
+  form->MainMenu1->setActiveAction(form->N1->menuAction());
+  QImage picture;
+  ASSERT_TRUE(Wait([&] {
+    if (!form->N1->isVisible()) return false;
+    picture = Rgb32(form->N1->grab().toImage());
+    return Find(Shot(), picture).has_value();
+  })) << "the Game menu never showed";
+  QTest::keyClick(form->N1->windowHandle(), Qt::Key_Down);
+  ASSERT_EQ(form->N1->activeAction(), form->N2) << "Start is not first";
+  QTest::keyClick(form->N1->windowHandle(), Qt::Key_Return);
+  ASSERT_NE(DispGroup, nullptr) << "Start was not chosen";
+  EXPECT_TRUE(Wait([&] {
+    const QImage s = Shot();
+    return !Find(s, picture) && reader.FindOrigin(s, s.rect());
+  })) << "the menu stayed, or no field appeared";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
