@@ -32,6 +32,9 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.example.com/zelvora/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
   "fonts-wqy-microhei | fonts-noto-cjk, fonts-liberation, fonts-dejavu-core")
+# Qt's Wayland plugin lets the game run as a native Wayland client; without
+# it Qt falls back on X11 (XWayland on a Wayland desktop).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "A small falling-block puzzle game\n Steer falling pieces into a walled field; full rows vanish and score.\n The user interface is in Chinese.")
 include(CPack)

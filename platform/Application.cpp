@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QStringList>
 #include <QWidget>
+#include <QWindow>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -34,10 +35,45 @@ const char kNoDisplay[] =
     "zelvora: no display to open the game's window on (DISPLAY is not set); "
     "run it on a desktop, or headless under Xvfb: xvfb-run -a make run\n";
 
+// Wayland asked for alone (QT_QPA_PLATFORM=wayland): there is no other
+// platform for the toolkit to fall back on when no compositor answers.
+bool WaylandOnly() {
+  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  return platform.startsWith("wayland") && !platform.contains(';');
+}
+
+// Wayland alone was asked for and cannot be reached: said in one line in
+// place of the toolkit's "Failed to create wl_display" and its abort.
+void NoWaylandDisplay() {
+  const QByteArray name = qgetenv("WAYLAND_DISPLAY");
+  const QByteArray where =
+      qgetenv("XDG_RUNTIME_DIR").isEmpty() && !name.startsWith('/')
+          ? "XDG_RUNTIME_DIR, where its socket would be, is not set"
+      : name.isEmpty()
+          ? "no compositor answers at the default wayland-0, WAYLAND_DISPLAY "
+            "is not set"
+          : "no compositor answers at WAYLAND_DISPLAY=" + name;
+  std::fprintf(stderr,
+               "zelvora: cannot reach a Wayland display (%s); to play on X11 "
+               "instead, run it with QT_QPA_PLATFORM=xcb\n",
+               where.constData());
+  std::fflush(stderr);
+  std::_Exit(2);
+}
+
 // Whether the toolkit can be expected to find a screen. Only the X11 and
-// Wayland platforms need one named in the environment.
+// Wayland platforms need one named in the environment; Wayland alone is
+// left to the toolkit, which tries its default socket without a name.
 bool DisplayAvailable() {
   const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  if (WaylandOnly()) {
+    // Without a runtime folder the Wayland library says so itself, in a
+    // line of its own, before the toolkit gives up.
+    if (qgetenv("XDG_RUNTIME_DIR").isEmpty() &&
+        !qgetenv("WAYLAND_DISPLAY").startsWith('/'))
+      NoWaylandDisplay();
+    return true;
+  }
   if (!platform.isEmpty() && !platform.startsWith("xcb") &&
       !platform.startsWith("wayland"))
     return true;
@@ -56,6 +92,10 @@ QStringList startupMessages;
 void HoldStartupMessages(QtMsgType Type, const QMessageLogContext&,
                          const QString& Message) {
   if (Type == QtFatalMsg) {
+    // A missing plugin is said in the toolkit's own words below.
+    if (WaylandOnly() &&
+        !startupMessages.join('\n').contains("Could not find the Qt platform"))
+      NoWaylandDisplay();
     const QString why =
         startupMessages.isEmpty() ? Message : startupMessages.last();
     std::fprintf(stderr, "zelvora: cannot open the game's window: %s\n",
@@ -65,6 +105,85 @@ void HoldStartupMessages(QtMsgType Type, const QMessageLogContext&,
   }
   if (Type != QtDebugMsg && Type != QtInfoMsg) startupMessages << Message;
 }
+
+// Fixed-size windows are never maximised. Qt's own title bar on Wayland
+// offers a maximise button on every window whatever its flags say, and a
+// compositor such as Weston answers it with a configure of its own size,
+// which a window held to one size cannot meet: the compositor drops the
+// connection, and the program ends. So as soon as maximising is asked for,
+// the window's size is let go; once the compositor has maximised it, the
+// window asks to be normal again; once the compositor reports it normal, it
+// takes its fixed size back. It ends as it was.
+constexpr Qt::WindowStates kLarge = Qt::WindowMaximized | Qt::WindowFullScreen;
+const char kRefusal[] = "zelvora-maximise-refusal";
+
+class TMaximiseRefusal : public QObject {
+ public:
+  // Watches Window; owned by its toolkit window, and gone with it.
+  explicit TMaximiseRefusal(QWidget* Window)
+      : QObject(Window->windowHandle()), window_(Window) {
+    setObjectName(kRefusal);
+    // Asked for: the toolkit window's state changes before the request
+    // reaches the compositor.
+    connect(Window->windowHandle(), &QWindow::windowStateChanged, this,
+            [this](Qt::WindowState State) { Asked(State); });
+    Window->windowHandle()->installEventFilter(this);
+  }
+
+  // Answered: the window system reports a state (a spontaneous event).
+  bool eventFilter(QObject*, QEvent* Event) override {
+    if (Event->type() == QEvent::WindowStateChange && Event->spontaneous())
+      Answered();
+    return false;
+  }
+
+ private:
+  void Asked(Qt::WindowStates States) {
+    if (!(States & kLarge) || !fixed_.isEmpty() ||
+        window_->minimumSize() != window_->maximumSize())
+      return;
+    fixed_ = window_->size();
+    window_->setMinimumSize(0, 0);
+    window_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  }
+
+  void Answered() {
+    const Qt::WindowStates states = window_->windowHandle()->windowStates();
+    if (states & kLarge) {
+      Asked(states);  // also when the window system did it unasked
+      if (fixed_.isEmpty()) return;
+      QMetaObject::invokeMethod(
+          this,
+          [this] { window_->setWindowState(window_->windowState() & ~kLarge); },
+          Qt::QueuedConnection);
+    } else if (!fixed_.isEmpty()) {
+      window_->setFixedSize(std::exchange(fixed_, QSize()));
+    }
+  }
+
+  QWidget* window_;
+  QSize fixed_;  // while a maximise is being refused
+};
+
+// Gives every top-level window of the program its refusal when first shown.
+const char kWindowWatch[] = "zelvora-window-watch";
+
+class TWindowWatch : public QObject {
+ public:
+  explicit TWindowWatch(QObject* Parent) : QObject(Parent) {
+    setObjectName(kWindowWatch);
+  }
+  bool eventFilter(QObject* Object, QEvent* Event) override {
+    if (Event->type() != QEvent::Show || !Object->isWidgetType()) return false;
+    auto* w = static_cast<QWidget*>(Object);
+    if ((w->windowType() == Qt::Window || w->windowType() == Qt::Dialog) &&
+        w->windowHandle() &&
+        !w->windowHandle()->findChild<QObject*>(kRefusal,
+                                                Qt::FindDirectChildrenOnly))
+      new TMaximiseRefusal(w);
+    return false;
+  }
+};
 
 }  // namespace
 
@@ -100,6 +219,11 @@ void TApplication::Initialize() {
   // title ("关于 — Zelvora" for the About dialog).
   QApplication::setApplicationName(QString::fromStdString(Title));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/MAINICON.png")));
+  // The desktop entry installed with the program: a Wayland compositor knows
+  // a window's program, and finds its icon for a task bar, only through it.
+  QApplication::setDesktopFileName(QStringLiteral("com.example.Zelvora"));
+  if (!qApp->findChild<QObject*>(kWindowWatch, Qt::FindDirectChildrenOnly))
+    qApp->installEventFilter(new TWindowWatch(qApp));
 }
 
 void TApplication::Adopt(QWidget* Form) {

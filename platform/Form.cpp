@@ -279,6 +279,9 @@ void TForm::Centre() {
 }
 
 void TForm::FrameChanged() {
+  // Not while the window's size is let go for a maximise being refused
+  // (see Application.cpp): the compositor holds it to its own meanwhile.
+  if (borderStyle_ == bsSingle && minimumSize() != maximumSize()) return;
   const QMargins f = Frame();
   if ((outerWidth_ >= 0 || outerHeight_ >= 0) && f != appliedFrame_)
     ApplyRequests();

@@ -34,7 +34,10 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for d in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 fonts-wqy-microhei fonts-liberation; do
   echo "$depends" | grep -q "$d" || fail "Depends lacks $d: $depends"
 done
+recommends=$(dpkg-deb -f "$deb" Recommends)
+echo "$recommends" | grep -qw qt6-wayland || fail "Recommends lacks qt6-wayland: $recommends"
 [ "$(dpkg-deb -f "$deb" Package)" = zelvora ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Version)" = 2.4 ] || fail "version: $(dpkg-deb -f "$deb" Version)"
 echo "package: $(basename "$deb")"
 echo "Depends: $depends"
+echo "Recommends: $recommends"
