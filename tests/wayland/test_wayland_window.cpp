@@ -399,7 +399,7 @@ TEST_F(WaylandWindow, AboutDialogShowsOverTheGameAndEnterClosesIt) {
     if (d && d->isVisible()) QTest::keyClick(d->windowHandle(), Qt::Key_Return);
     if (d && d->isVisible()) {
       ADD_FAILURE() << "Enter did not close the dialog";
-      d->reject();
+      d->Close();
     }
   });
   form->N9->trigger();
