@@ -526,10 +526,11 @@ class TPlayChecker {
           stale_[row][col] = false;
           continue;
         }
+        // What the rules leave behind: background, the banner's black text,
+        // grid lines, the tile 1 of a lost piece.
         auto leftover = [&](int x, int y, TColor p) {
-          return p == clWhite || p == clBlack || p == kGrid ||
-                 p ==
-                     TBoardShot::Colour(shot.sheet.pixel(cs + x, y));  // tile 1
+          const TColor one = TBoardShot::Colour(shot.sheet.pixel(cs + x, y));
+          return p == clWhite || p == clBlack || p == kGrid || p == one;
         };
         if (stale_[row][col] && shot.ShowsTile(col, row, look.tile, leftover)) {
           excused = true;
