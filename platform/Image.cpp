@@ -3,7 +3,6 @@
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
-#include <utility>
 
 TImage::TImage(QWidget* Parent)
     : QWidget(Parent), picture_(std::make_unique<TPicture>()) {
@@ -13,19 +12,7 @@ TImage::TImage(QWidget* Parent)
   frameTimer_.setSingleShot(true);
   frameTimer_.setTimerType(Qt::PreciseTimer);
   connect(&frameTimer_, &QTimer::timeout, this, &TImage::Flush);
-  // The first change after each flush schedules one: at once when the last
-  // flush is a frame or more ago, else when its frame is over. The flush
-  // turns all the changes made until then into one repaint of their
-  // bounding rectangle.
-  picture_->Bitmap()->Canvas()->OnChanged = [this] {
-    if (flushPending_) return;
-    flushPending_ = true;
-    const qint64 since = lastFlush_.isValid() ? lastFlush_.elapsed() : kFrameMs;
-    if (since >= kFrameMs)
-      QMetaObject::invokeMethod(this, &TImage::Flush, Qt::QueuedConnection);
-    else
-      frameTimer_.start(int(kFrameMs - since));
-  };
+  picture_->Bitmap()->Canvas()->OnChanged = [this] { Schedule(); };
 }
 
 TImage::~TImage() { picture_->Bitmap()->Canvas()->OnChanged = nullptr; }
@@ -37,6 +24,19 @@ TCanvas* TImage::Canvas() {
   return bitmap->Canvas();
 }
 
+// The first drawing after a flush schedules the next one: at once when the
+// last flush is a frame or more ago, else when its frame is over.
+void TImage::Schedule() {
+  if (flushPending_) return;
+  flushPending_ = true;
+  const qint64 since = lastFlush_.isValid() ? lastFlush_.elapsed() : kFrameMs;
+  if (since >= kFrameMs)
+    QMetaObject::invokeMethod(this, &TImage::Flush, Qt::QueuedConnection);
+  else
+    frameTimer_.start(int(kFrameMs - since));
+}
+
+// Turns all the drawing since the last flush into one repaint.
 void TImage::Flush() {
   flushPending_ = false;
   lastFlush_.start();
@@ -45,7 +45,7 @@ void TImage::Flush() {
 }
 
 void TImage::paintEvent(QPaintEvent* Event) {
-  const QImage& image = std::as_const(*picture_->Bitmap()).Image();
+  const QImage& image = *picture_->Bitmap()->image_;
   if (image.isNull()) return;
   QPainter painter(this);
   for (const QRect& r : Event->region()) {

@@ -1,22 +1,22 @@
 // Image: a control that shows a picture's bitmap and gives its canvas.
 //
 // The image owns one TPicture. Canvas() is the canvas of the picture's
-// bitmap; when the picture holds no bitmap yet (0 x 0), it first gets one of
-// the image's current size, painted with the canvas's brush (white). The
-// bitmap may be resized at will: its canvas stays the same object, so a
-// board that borrowed it draws on.
+// bitmap; when the bitmap is still empty (0 x 0), it first gets the image's
+// current size, painted with the canvas's brush (white). The bitmap may be
+// resized at will: its canvas stays the same object, so a board that
+// borrowed it draws on.
 //
 // The control paints the bitmap at its top-left corner, unscaled; where the
 // bitmap does not reach, its parent shows through. It repaints from the
 // bitmap alone: whatever covered, minimised or restored the window, nobody
-// has to draw again. Drawing on the canvas schedules a repaint of only the
-// pixels that changed (the canvas reports them, see Graphics.h); a new size
-// or a new picture repaints the whole control. Repaints of drawing come at
+// has to draw again. Drawing on the canvas schedules a repaint of the
+// bounding rectangle of everything drawn (the canvas's TakeChanged()); a new
+// size or a new picture repaints the whole control. These repaints come at
 // most once a frame (kFrameMs): drawing that follows faster (a 1 ms game
-// clock) is gathered and shown in the next frame, at most that much later,
-// while drawing after a quiet frame is shown at once. The image never takes
-// the keyboard focus and asks for no particular size: its parent's layout
-// gives it one.
+// clock) is gathered into the next frame, at most that much later, while
+// drawing after a quiet frame is shown at once. The image never takes the
+// keyboard focus and asks for no particular size: its parent's layout gives
+// it one.
 #pragma once
 
 #include <QElapsedTimer>
@@ -36,7 +36,7 @@ class TImage : public QWidget, public TObject {
 
   TPicture* Picture() { return picture_.get(); }
   // The picture's bitmap's canvas, the bitmap first made the image's size if
-  // the picture had none. Owned by the picture; valid while the image lives.
+  // it was empty. Owned by the picture; valid while the image lives.
   TCanvas* Canvas();
 
   int Width() const { return width(); }
@@ -52,6 +52,7 @@ class TImage : public QWidget, public TObject {
   void paintEvent(QPaintEvent* Event) override;
 
  private:
+  void Schedule();
   void Flush();
 
   std::unique_ptr<TPicture> picture_;

@@ -1,9 +1,14 @@
-// Boards on a real canvas, filled from small text pictures, for engine tests.
+// Boards on a real canvas for engine tests: what a cell of the canvas shows
+// (TBoardShot, also used by the random-play checker) and a fixture that
+// fills a board from small text pictures.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +19,59 @@
 inline constexpr int kFieldWidth = 256;
 inline constexpr int kFieldHeight = 336;
 inline constexpr TColor kGrid = 0x00FFF0F0;
+// The tile number for a cell that shows the background (the white brush).
+inline constexpr int kBackground = -1;
+
+// A board's canvas and tile sheet as they stand when taken.
+struct TBoardShot {
+  explicit TBoardShot(const TDispGroup& G)
+      : canvas(G.canvas->Snapshot()),
+        sheet(G.sheet->Bitmap()->Canvas()->Snapshot()),
+        cellsize(G.cellsize),
+        white(std::size_t(std::max(G.cellsize, 0)), 0xFFFFFFFFu) {}
+
+  // Whether canvas cell (Col, Row) shows tile Tile of the sheet, or the
+  // background for kBackground, in every pixel of it that lies on the
+  // canvas. A pixel that differs passes only when Also(X, Y, Colour)
+  // returns true for it (X and Y counted within the cell).
+  template <typename Allow>
+  bool ShowsTile(int Col, int Row, int Tile, Allow Also) const {
+    const int cs = cellsize;
+    const int x0 = Col * cs, y0 = Row * cs;
+    const int w = std::min(cs, canvas.width() - x0);
+    const int h = std::min(cs, canvas.height() - y0);
+    for (int y = 0; y < h; ++y) {
+      const auto* got =
+          reinterpret_cast<const std::uint32_t*>(canvas.constScanLine(y0 + y)) +
+          x0;
+      const auto* want = Tile == kBackground
+                             ? white.data()
+                             : reinterpret_cast<const std::uint32_t*>(
+                                   sheet.constScanLine(Tile / 4 * cs + y)) +
+                                   Tile % 4 * cs;
+      for (int x = 0; x < w; ++x) {
+        // Most rows are exact, or differ in a pixel or two.
+        if (std::memcmp(got + x, want + x, std::size_t(w - x) * 4) == 0) break;
+        while (got[x] == want[x]) ++x;
+        if (!Also(x, y, Colour(got[x]))) return false;
+      }
+    }
+    return true;
+  }
+  bool ShowsTile(int Col, int Row, int Tile) const {
+    return ShowsTile(Col, Row, Tile, [](int, int, TColor) { return false; });
+  }
+
+  // A pixel of the pictures as a TColor.
+  static TColor Colour(std::uint32_t Pixel) {
+    return (Pixel >> 16 & 0xFF) | (Pixel & 0xFF00) | (Pixel & 0xFF) << 16;
+  }
+
+  QImage canvas;
+  QImage sheet;
+  int cellsize;
+  std::vector<std::uint32_t> white;  // a row of background
+};
 
 inline std::unique_ptr<TBitmap> LoadSheet() {
   auto sheet = std::make_unique<TBitmap>();
@@ -65,27 +123,19 @@ class BoardTest : public ::testing::Test {
     d.active = 1;
   }
 
-  // Whether canvas cell (col, row) shows the sheet's tile exactly.
   bool ShowsTile(int col, int row, int tile) const {
-    const TCanvas* s = sheet->Canvas();
-    for (int y = 0; y < 16; ++y)
-      for (int x = 0; x < 16; ++x)
-        if (c->Pixels(col * 16 + x, row * 16 + y) !=
-            s->Pixels(tile % 4 * 16 + x, tile / 4 * 16 + y))
-          return false;
-    return true;
+    return TBoardShot(*g).ShowsTile(col, row, tile);
   }
 
-  // Whether canvas cell (col, row) shows background, allowing the grid's
-  // lines along its top and left edge when the grid is on.
+  // Background, with the grid's lines along the top and left edge allowed
+  // while the grid is on.
   bool ShowsEmpty(int col, int row) const {
-    for (int y = 0; y < 16; ++y)
-      for (int x = 0; x < 16; ++x) {
-        const TColor p = c->Pixels(col * 16 + x, row * 16 + y);
-        const bool line = g->showgrid && (x == 0 || y == 0);
-        if (p != clWhite && !(line && p == kGrid)) return false;
-      }
-    return true;
+    return ShowsEmpty(TBoardShot(*g), col, row);
+  }
+  bool ShowsEmpty(const TBoardShot& shot, int col, int row) const {
+    return shot.ShowsTile(col, row, kBackground, [&](int x, int y, TColor p) {
+      return g->showgrid && (x == 0 || y == 0) && p == kGrid;
+    });
   }
 
   // Checks that the play area on the canvas shows what the board holds:
@@ -93,6 +143,7 @@ class BoardTest : public ::testing::Test {
   // tile.
   void ExpectCanvasShowsBoard() const {
     const TDiamonds& d = *g->diamond;
+    const TBoardShot shot(*g);
     for (int r = g->top; r < g->bottom; ++r)
       for (int col = g->left; col < g->right; ++col) {
         SCOPED_TRACE("cell column " + std::to_string(col) + ", row " +
@@ -101,11 +152,11 @@ class BoardTest : public ::testing::Test {
         const bool piece = d.active > 0 && br >= 0 && br <= 2 && bc >= 0 &&
                            bc <= 2 && d.cells[br][bc] == 1;
         if (piece)
-          EXPECT_TRUE(ShowsTile(col, r, d.tile));
+          EXPECT_TRUE(shot.ShowsTile(col, r, d.tile));
         else if (g->board[r][col] == 1)
-          EXPECT_TRUE(ShowsTile(col, r, 1));
+          EXPECT_TRUE(shot.ShowsTile(col, r, 1));
         else
-          EXPECT_TRUE(ShowsEmpty(col, r));
+          EXPECT_TRUE(ShowsEmpty(shot, col, r));
       }
   }
 

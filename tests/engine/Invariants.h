@@ -1,49 +1,45 @@
-// What must hold of a board in play after every operation, whatever was
-// pressed or chosen before. Shared by the random-play tests, the window's
-// random-play test and the fuzz target, so it reports faults as text and
-// knows nothing of any test framework.
+// What must hold of a board in play after every operation, whatever came
+// before. Shared by the random-play test, the window's random-play test and
+// the fuzz target, so it reports faults as text.
 //
 // TPlayChecker follows one board. Bracket every operation on the board with
-// Before() and After() (or let the checker run it: Tick(), Key(), ...) and
-// After() checks:
-//   - the array: its size; walls, ceiling and floor 1; everything outside
-//     the walled field 0; every play-area cell 0 or 1 (a 2, a removed row,
-//     never outlives the tick that removes it); no full row after a tick;
-//   - the piece: a shape its kind can reach, its box where the rules keep
-//     it (rows top ... bottom, columns left - 1 ... right); a falling piece
-//     (active 1) on empty play-area cells with a tile from 4 to
-//     tilecount - 2; a landed or lost one inactive with tile 1;
-//   - the score: never falls, a multiple of 15, changed only by a tick and
-//     by at most three rows in it;
-//   - the clock and the grid: what the operation says it does to them, a
-//     lost game's clock stopped, a restarted one running;
-//   - the canvas: every cell of the walled field shows what the board holds
-//     (walls tile 0, settled cells tile 1, empty cells background or grid
-//     lines, the falling piece its tile) and the score text reads the score.
-//     The rules themselves leave stale pixels in three cases: the loss
-//     banner, a lost piece drawn with tile 1 where it was never written, and
-//     the piece of a restart, which is not drawn until the next tick or key.
-//     The cells concerned are marked stale and may show background, text,
-//     grid and tile-1 pixels until they are seen exact again; nothing else
-//     is excused.
+// Before() and After() (or let the checker run it: Tick(), Key(), ...);
+// After() compares
+//   - the board and the piece with the outcome the operation must have. A
+//     tick moves a falling piece down one row, or the piece has landed
+//     resting on the heap or the floor: then it is written into the board,
+//     the full rows go (the rows above move down, empty rows come in at the
+//     top), the score rises by 15 a row, and a new piece waits at the top
+//     centre, unless it overlaps the heap and the game is lost with the
+//     clock stopped. A key moves or turns a falling piece one step or not
+//     at all, Down may land it; Enter switches the clock; a restart empties
+//     the play area and runs the clock; a setting takes. Nothing else
+//     changes. Walls, ceiling and floor stay, and a falling piece lies on
+//     empty cells of the play area with a piece tile.
+//   - the canvas with the board, every cell of the walled field, every
+//     time: walls tile 0, settled cells tile 1, the falling piece its tile,
+//     empty cells the background (with the grid's lines on their top and
+//     left edge while it is on), and the score text above the field. The
+//     rules themselves leave stale pixels in three places: under the loss
+//     banner, where a lost piece was drawn with tile 1 but never written,
+//     and on a restart's piece, which is not drawn until the next tick or
+//     key. Those cells may show background, text, grid and tile-1 pixels
+//     until they are seen exact again.
 #pragma once
 
 #include <QImage>
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstring>
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "BoardFixture.h"
 #include "engine/Udiamonds.h"
-#include "platform/Graphics.h"
 
 namespace play {
 
-// What an operation was, for the checks that depend on it.
+// What an operation was, for the outcome it must have.
 enum class TOp {
   Tick,         // one notification of the clock
   Key,          // keydown(arg)
@@ -51,41 +47,28 @@ enum class TOp {
   SetGrid,      // setgrid(arg != 0)
   SetRunning,   // setrunning(arg != 0)
   SetInterval,  // setinterval(arg)
-  Paint,        // the window's full repaint of a new board
-  Other,        // anything else that may draw but changes no state
+  Paint,        // the window's full picture of a new board
+  Other,        // anything that changes none of the board's state
 };
-
-// The orientations a piece of the kind can reach in play.
-inline std::vector<TMatrix> Orientations(int kind) {
-  std::vector<TMatrix> all;
-  if (kind < 1 || kind > 7) return all;
-  TDiamonds any(4, 0, 0, kind);
-  TMatrix m = shapes[kind];
-  for (int i = 0; i < (kind == 7 ? 1 : 4); ++i) {
-    if (std::find(all.begin(), all.end(), m) == all.end()) all.push_back(m);
-    m = any.rotate(m);
-  }
-  return all;
-}
 
 // Counts of what play reached, so that a test can tell whether its random
 // play went where it should.
 struct TCoverage {
-  long ops = 0;              // operations checked
+  long ops = 0;  // operations checked
   long ticks = 0;
   long keysActed = 0;        // game keys taken while a piece fell
   long tickLandings = 0;     // a falling piece landed by a tick
   long keyLandings = 0;      // landed by the Down key
   long rowsRemoved[4] = {};  // ticks removing 0, 1, 2, 3 rows
-  long topRowRemoved = 0;    // ticks that removed a full top row
+  long topRowRemoved = 0;    // ticks that removed the top row of the field
   long losses = 0;
-  long lostTicks = 0;        // ticks that continued after a loss
-  long lostWritten = 0;      // ... writing the lost piece into the heap
-  long lostUnwritten = 0;    // ... leaving it unwritten where it stands
+  long lostTicks = 0;      // ticks that went on after a loss
+  long lostWritten = 0;    // ... writing the lost piece into the heap
+  long lostUnwritten = 0;  // ... leaving it unwritten where it stands
   long restarts = 0;
-  long gridTicks = 0;        // ticks drawn with the grid on
-  long staleSeen = 0;        // checks where stale cells were excused
-  long boards = 0;           // boards followed
+  long gridTicks = 0;  // ticks drawn with the grid on
+  long staleSeen = 0;  // checks where stale cells were excused
+  long boards = 0;     // boards followed
 
   void Add(const TCoverage& o) {
     ops += o.ops;
@@ -113,146 +96,105 @@ struct TCoverage {
            n(rowsRemoved[3]) + ", top row removed " + n(topRowRemoved) +
            ", losses " + n(losses) + ", ticks after a loss " + n(lostTicks) +
            " (lost piece written " + n(lostWritten) + ", left unwritten " +
-           n(lostUnwritten) + "), restarts " +
-           n(restarts) + ", grid ticks " + n(gridTicks) +
-           ", checks excusing stale cells " + n(staleSeen) + ", boards " +
-           n(boards);
+           n(lostUnwritten) + "), restarts " + n(restarts) + ", grid ticks " +
+           n(gridTicks) + ", checks excusing stale cells " + n(staleSeen) +
+           ", boards " + n(boards);
   }
 };
 
+using TBoard = std::vector<std::vector<std::int32_t>>;
+
 class TPlayChecker {
  public:
-  // Follows G, which must have its canvas set. Paint() gives it the picture
-  // the window gives a new board; until then the canvas is not checked.
+  // Follows G, which must have its canvas set. Paint() or Painted() tells
+  // it that the window drew the board afresh; until then the canvas is not
+  // checked.
   explicit TPlayChecker(TDispGroup& G) : g_(G) {
-    const int cells = (g_.bottom + 1) * (g_.right + 1);
-    stale_.assign(std::size_t(cells), 0);
-    exempt_.assign(std::size_t(cells), 0);
+    stale_.assign(std::size_t(g_.bottom + 1),
+                  std::vector<bool>(std::size_t(g_.right + 1), false));
+    // Where the loss banner falls, measured as the rules place it.
+    TCanvas* s = scratch_.Canvas();
+    s->Font = g_.canvas->Font;
+    s->Font.Size = 20;
+    const int x = g_.right / 2 * g_.cellsize - s->TextWidth("失败") / 2;
+    const int y = g_.bottom / 2 * g_.cellsize;
+    banner_ = Rect(x, y, x + s->TextWidth("失败!"), y + s->TextHeight("失败!"));
     ++coverage.boards;
-    Measure();
   }
   TPlayChecker(const TPlayChecker&) = delete;
   TPlayChecker& operator=(const TPlayChecker&) = delete;
 
   TCoverage coverage;
 
-  // ------------------------------------------------------- running ops
-
-  // The window's full picture of the board: background, walls, heap and
+  // The window's full picture of a new board: background, walls, heap and
   // score, piece.
   std::string Paint() {
-    Before(TOp::Paint);
-    TCanvas* c = g_.canvas;
-    c->FillRect(Rect(0, 0, c->Width(), c->Height()));
-    g_.drawwalls();
-    g_.drawboard(1);
-    g_.drawdiamond();
-    return After();
+    return Run(TOp::Paint, 0, [&] {
+      TCanvas* c = g_.canvas;
+      c->FillRect(Rect(0, 0, c->Width(), c->Height()));
+      g_.drawwalls();
+      g_.drawboard(1);
+      g_.drawdiamond();
+    });
   }
   std::string Tick() {
-    Before(TOp::Tick);
-    g_.tick(nullptr);
-    return After();
+    return Run(TOp::Tick, 0, [&] { g_.tick(nullptr); });
   }
   std::string Key(std::uint16_t key) {
-    Before(TOp::Key, key);
-    g_.keydown(key);
-    return After();
+    return Run(TOp::Key, key, [&] { g_.keydown(key); });
   }
   std::string Restart() {
-    Before(TOp::Restart);
-    g_.restart();
-    return After();
+    return Run(TOp::Restart, 0, [&] { g_.restart(); });
   }
   std::string SetGrid(bool value) {
-    Before(TOp::SetGrid, value);
-    g_.setgrid(value);
-    return After();
+    return Run(TOp::SetGrid, value, [&] { g_.setgrid(value); });
   }
   std::string SetRunning(bool value) {
-    Before(TOp::SetRunning, value);
-    g_.setrunning(value);
-    return After();
+    return Run(TOp::SetRunning, value, [&] { g_.setrunning(value); });
   }
   std::string SetInterval(std::uint32_t value) {
-    Before(TOp::SetInterval, value);
-    g_.setinterval(value);
-    return After();
+    return Run(TOp::SetInterval, value, [&] { g_.setinterval(value); });
   }
-
-  // Checks the board as it stands, as after an operation that changed
-  // nothing of it (for callers that cannot bracket what happened).
+  // Checks the board as it stands, for callers that cannot bracket what
+  // happened; Painted() after the window drew it afresh.
   std::string Check() {
-    Before(TOp::Other);
-    return After();
+    return Run(TOp::Other, 0, [] {});
   }
-  // The window painted the board afresh: checks it as after Paint().
   std::string Painted() {
-    Before(TOp::Paint);
-    return After();
+    return Run(TOp::Paint, 0, [] {});
   }
-
-  // ------------------------------------------------ bracketing an op
 
   void Before(TOp op, std::uint32_t arg = 0) {
     op_ = op;
     arg_ = arg;
-    old_ = *g_.diamond;
-    oldScore_ = g_.score;
-    oldRunning_ = g_.getrunning();
-    oldInterval_ = g_.getinterval();
-    oldGrid_ = g_.showgrid;
-    oldLost_ = lost_;
-    oldBlocked_ = op == TOp::Tick && Blocked(old_);
-    landsNow_ = op == TOp::Tick && (old_.active == 0 || oldBlocked_);
-    topRowFull_ = landsNow_ && TopRowFullAfterLanding(old_);
+    board_ = g_.board;
+    piece_ = *g_.diamond;
+    score_ = g_.score;
+    running_ = g_.getrunning();
+    interval_ = g_.getinterval();
+    grid_ = g_.showgrid;
   }
 
   // Checks the board after the operation named in Before(); returns "" or
   // what is wrong.
   std::string After() {
     ++coverage.ops;
-    std::string fault = CheckOperation();
-    if (fault.empty()) fault = CheckArray();
-    if (fault.empty()) fault = CheckPiece();
+    std::string fault = CheckBoardAndPiece();
+    if (fault.empty()) fault = CheckOutcome();
     if (fault.empty() && painted_) fault = CheckCanvas();
-    lastScore_ = g_.score;
     return fault;
   }
-
-  // Checks only the cells the canvas reports changed, whose expected look
-  // changed or that are stale; each Paint and every 64th check looks at all.
-  // Takes the canvas's record of changes, so only for a canvas that nothing
-  // else shows.
-  void TrackChanges(bool On) { tracking_ = On; }
 
   // Whether the game stands lost (the piece appeared on the heap and no
   // tick or restart has followed).
   bool Lost() const { return lost_; }
 
  private:
-  // ------------------------------------------------------ the rules
-
-  const std::vector<std::vector<std::int32_t>>& B() const { return g_.board; }
-
-  // Whether movedown would find the piece blocked.
-  bool Blocked(const TDiamonds& d) const {
-    for (int r = 0; r <= 2; ++r)
-      for (int c = 0; c <= 2; ++c)
-        if (d.y + r + 1 <= g_.bottom &&
-            d.cells[r][c] + B()[d.y + r + 1][d.x + c] > 1)
-          return true;
-    return false;
-  }
-
-  bool TopRowFullAfterLanding(const TDiamonds& d) const {
-    if (d.y != g_.top) return false;
-    for (int c = g_.left; c < g_.right; ++c) {
-      const int j = c - d.x;
-      const bool piece = j >= 0 && j <= 2 && d.cells[0][j] == 1;
-      if (!piece && B()[g_.top][c] == 0) return false;
-    }
-    return true;
+  template <typename F>
+  std::string Run(TOp op, std::uint32_t arg, F f) {
+    Before(op, arg);
+    f();
+    return After();
   }
 
   static std::string At(int col, int row) {
@@ -260,435 +202,376 @@ class TPlayChecker {
            ")";
   }
 
-  std::string CheckOperation() {
+  // ----------------------------------------------------- board and piece
+
+  std::string CheckBoardAndPiece() const {
+    const TBoard& b = g_.board;
+    if (int(b.size()) != g_.bottom + 1) return "the array lost rows";
+    for (int r = 0; r <= g_.bottom; ++r) {
+      if (int(b[r].size()) != g_.right + 1)
+        return "row " + std::to_string(r) + " has the wrong length";
+      for (int c = 0; c <= g_.right; ++c) {
+        const bool outside = r < g_.top - 1 || c < g_.left - 1;
+        const int want = outside ? 0 : Border(c, r) ? 1 : -1;
+        if (want >= 0 ? b[r][c] != want : b[r][c] != 0 && b[r][c] != 1)
+          return At(c, r) + " holds " + std::to_string(b[r][c]);
+      }
+    }
+    const TDiamonds& d = *g_.diamond;
+    if (d.kind < 1 || d.kind > 7)
+      return "a piece of kind " + std::to_string(d.kind);
+    TMatrix m = shapes[d.kind];
+    bool reachable = false;
+    for (int i = 0; i < 4; ++i, m = d.rotate(m)) reachable |= m == d.cells;
+    if (!reachable) return "the piece has a shape its kind cannot reach";
+    if (d.y < g_.top || d.y + 2 > g_.bottom || d.x < g_.left - 1 ||
+        d.x + 2 > g_.right)
+      return "the piece's box at " + At(d.x, d.y) + " leaves the field";
+    if (d.active == 0)
+      return d.tile == 1
+                 ? ""
+                 : "an inactive piece with tile " + std::to_string(d.tile);
+    if (d.active != 1) return "active holds " + std::to_string(d.active);
+    if (d.tile < 4 || d.tile > g_.tilecount - 2)
+      return "a falling piece with tile " + std::to_string(d.tile);
+    for (int r = 0; r <= 2; ++r)
+      for (int c = 0; c <= 2; ++c)
+        if (d.cells[r][c] == 1 &&
+            (Border(d.x + c, d.y + r) || b[d.y + r][d.x + c] != 0))
+          return "a falling piece's cell " + At(d.x + c, d.y + r) +
+                 " lies on a filled cell";
+    return "";
+  }
+
+  bool Border(int col, int row) const {
+    return col == g_.left - 1 || col == g_.right || row == g_.top - 1 ||
+           row == g_.bottom;
+  }
+
+  // Whether b is a, moved by (dx, dy) and otherwise the same.
+  static bool Moved(const TDiamonds& a, int dx, int dy, const TDiamonds& b) {
+    return b.x == a.x + dx && b.y == a.y + dy && b.cells == a.cells &&
+           b.kind == a.kind && b.tile == a.tile && b.active == a.active;
+  }
+
+  // Whether some cell of d stands right above a filled cell of board.
+  bool Rests(const TDiamonds& d, const TBoard& board) const {
+    for (int r = 0; r <= 2; ++r)
+      for (int c = 0; c <= 2; ++c)
+        if (d.cells[r][c] == 1 && d.y + r + 1 <= g_.bottom &&
+            board[d.y + r + 1][d.x + c] != 0)
+          return true;
+    return false;
+  }
+
+  // Board with the cells of d written into it.
+  static TBoard With(TBoard board, const TDiamonds& d) {
+    for (int r = 0; r <= 2; ++r)
+      for (int c = 0; c <= 2; ++c)
+        if (d.cells[r][c] == 1) board[d.y + r][d.x + c] = 1;
+    return board;
+  }
+
+  // Board after its full rows went: the other rows of the play area keep
+  // their order at the bottom, empty rows come in at the top. Rows counts
+  // the rows removed; Top tells whether the top row was one of them.
+  TBoard Cleared(TBoard board, int& rows, bool& top) const {
+    rows = 0;
+    top = false;
+    int to = g_.bottom - 1;
+    for (int from = g_.bottom - 1; from >= g_.top; --from) {
+      bool full = true;
+      for (int c = g_.left; c < g_.right; ++c) full &= board[from][c] != 0;
+      if (full) {
+        ++rows;
+        top |= from == g_.top;
+        continue;
+      }
+      for (int c = g_.left; c < g_.right; ++c) board[to][c] = board[from][c];
+      --to;
+    }
+    for (; to >= g_.top; --to)
+      for (int c = g_.left; c < g_.right; ++c) board[to][c] = 0;
+    return board;
+  }
+
+  std::string CheckOutcome() {
     const TDiamonds& d = *g_.diamond;
     const bool running = g_.getrunning();
-    if (g_.score < oldScore_)
-      return "the score fell from " + std::to_string(oldScore_) + " to " +
-             std::to_string(g_.score);
-    if (g_.score % 15 != 0)
-      return "the score " + std::to_string(g_.score) + " is no multiple of 15";
-    const int rows = (g_.score - oldScore_) / 15;
-    if (op_ != TOp::Tick && rows != 0)
+    if (op_ != TOp::Tick && g_.score != score_)
       return "the score changed outside a tick";
-    if (rows > 3) return "one tick removed " + std::to_string(rows) + " rows";
-    if (op_ != TOp::SetInterval && g_.getinterval() != oldInterval_)
+    if (op_ != TOp::SetInterval && g_.getinterval() != interval_)
       return "the clock period changed";
-    if (op_ != TOp::SetGrid && g_.showgrid != oldGrid_)
+    if (op_ != TOp::SetGrid && g_.showgrid != grid_)
       return "the grid switched by itself";
+    const bool clockMayChange = op_ == TOp::Tick || op_ == TOp::SetRunning ||
+                                op_ == TOp::Restart ||
+                                (op_ == TOp::Key && arg_ == 13);
+    if (!clockMayChange && running != running_) return "the clock was switched";
+    const bool playMayChange =
+        op_ == TOp::Tick || op_ == TOp::Key || op_ == TOp::Restart;
+    if (!playMayChange && (!Moved(piece_, 0, 0, d) || g_.board != board_))
+      return "the piece or the board changed";
 
+    std::string fault;
     switch (op_) {
-      case TOp::Tick: {
-        ++coverage.ticks;
-        if (g_.showgrid) ++coverage.gridTicks;
-        if (oldLost_) ++coverage.lostTicks;
-        if (landsNow_ && old_.active > 0) ++coverage.tickLandings;
-        ++coverage.rowsRemoved[rows];
-        if (topRowFull_ && rows > 0) ++coverage.topRowRemoved;
-        if (!landsNow_ && rows != 0)
-          return "a tick removed rows without a landing";
-        // A landed or lost piece is replaced; a falling one moves down.
-        if (landsNow_ == (d.active > 0 && d.y == old_.y + 1 && d.x == old_.x))
-          return landsNow_ ? "the landed piece was not replaced"
-                           : "the falling piece did not move down one row";
-        if (oldLost_) ++(oldBlocked_ ? coverage.lostWritten
-                                     : coverage.lostUnwritten);
-        if (g_.showgrid) gridEverOn_ = true;
-        // The old piece, if it had landed or was lost, is drawn with tile 1
-        // where it stands, written or not.
-        if (old_.active == 0) MarkPiece(old_);
-        if (landsNow_ && d.active == 0) {
-          ++coverage.losses;
-          lost_ = true;
-          MarkBanner();
-          if (running) return "the game was lost and the clock runs on";
-        } else {
-          lost_ = false;
-          if (running != oldRunning_) return "a tick switched the clock";
-        }
+      case TOp::Tick:
+        fault = CheckTick();
         break;
-      }
-      case TOp::Key: {
-        const bool game = arg_ == 32 || (arg_ >= 37 && arg_ <= 40);
-        if (arg_ == 13) {
-          if (running == oldRunning_) return "Enter did not switch the clock";
-        } else if (running != oldRunning_) {
-          return "key " + std::to_string(arg_) + " switched the clock";
-        }
-        if (game && old_.active > 0) {
-          ++coverage.keysActed;
-          if (d.active == 0) ++coverage.keyLandings;
-        }
-        if (!game || old_.active == 0) {
-          if (!SamePiece(old_, d))
-            return "key " + std::to_string(arg_) + " changed the piece";
-        } else {
-          const int moved = std::abs(d.x - old_.x) + std::abs(d.y - old_.y);
-          if (moved > 1) return "a key moved the piece more than one cell";
-          if (arg_ != 40 && d.active == 0) return "a sideways key landed it";
-        }
-        if (arg_ == 40 && old_.active > 0 && d.active == 0 && d.tile != 1)
-          return "a piece landed by Down keeps its tile";
+      case TOp::Key:
+        fault = CheckKey();
         break;
-      }
-      case TOp::Restart: {
+      case TOp::Restart:
         ++coverage.restarts;
         lost_ = false;
         if (!running) return "restart left the clock stopped";
         for (int r = g_.top; r < g_.bottom; ++r)
           for (int c = g_.left; c < g_.right; ++c)
-            if (B()[r][c] != 0)
+            if (g_.board[r][c] != 0)
               return "restart left " + At(c, r) + " filled";
-        if (d.active != 1 || d.y != g_.top ||
-            d.x != (g_.right + g_.left) / 2 - 1)
+        if (!New(d) || d.active != 1)
           return "restart's piece is not waiting at the top centre";
-        // It is not drawn until the next tick or key.
-        MarkPiece(d);
+        MarkPiece(d);  // not drawn until the next tick or key
         break;
-      }
       case TOp::SetGrid:
         if (g_.showgrid != (arg_ != 0)) return "setgrid did not take";
-        if (arg_ != 0) gridEverOn_ = true;
-        // setgrid redraws the piece, also a lost one that was never written.
-        if (!(oldGrid_ && arg_ != 0) && d.active == 0) MarkPiece(d);
-        if (running != oldRunning_) return "setgrid switched the clock";
         break;
       case TOp::SetRunning:
         if (running != (arg_ != 0)) return "setrunning did not take";
         break;
       case TOp::SetInterval:
         if (g_.getinterval() != arg_) return "setinterval did not take";
-        if (running != oldRunning_) return "setinterval switched the clock";
         break;
       case TOp::Paint:
         painted_ = true;
-        std::fill(stale_.begin(), stale_.end(), 0);
-        gridEverOn_ = false;  // the walls are drawn afresh
-        if (d.active == 0) MarkPiece(d);
+        for (auto& row : stale_) row.assign(row.size(), false);
+        wallLines_ = false;  // the walls were drawn afresh
         break;
       case TOp::Other:
         break;
     }
-    if (op_ != TOp::Tick && op_ != TOp::Restart && op_ != TOp::Key &&
-        !SamePiece(old_, d))
-      return "the piece changed outside a tick, key or restart";
-    return "";
+    // An inactive piece is drawn with tile 1 wherever it stands, also
+    // where it was never written.
+    if (d.active == 0) MarkPiece(d);
+    wallLines_ |= g_.showgrid;
+    return fault;
   }
 
-  static bool SamePiece(const TDiamonds& a, const TDiamonds& b) {
-    return a.cells == b.cells && a.kind == b.kind && a.x == b.x &&
-           a.y == b.y && a.tile == b.tile && a.active == b.active;
+  // Whether d is a piece newdiamond just made.
+  bool New(const TDiamonds& d) const {
+    return d.x == (g_.right + g_.left) / 2 - 1 && d.y == g_.top &&
+           d.cells == shapes[d.kind];
   }
 
-  std::string CheckArray() const {
-    const auto& b = B();
-    if (int(b.size()) != g_.bottom + 1) return "the array lost rows";
-    for (int r = 0; r <= g_.bottom; ++r) {
-      if (int(b[r].size()) != g_.right + 1)
-        return "row " + std::to_string(r) + " has the wrong length";
-      for (int c = 0; c <= g_.right; ++c) {
-        const int v = b[r][c];
-        const bool outside = r < g_.top - 1 || c < g_.left - 1;
-        const bool border = !outside && (c == g_.left - 1 || c == g_.right ||
-                                         r == g_.top - 1 || r == g_.bottom);
-        if (outside && v != 0)
-          return At(c, r) + " outside the field holds " + std::to_string(v);
-        if (border && v != 1)
-          return "wall, ceiling or floor " + At(c, r) + " holds " +
-                 std::to_string(v);
-        if (!outside && !border && v != 0 && v != 1)
-          return "play-area cell " + At(c, r) + " holds " + std::to_string(v);
-      }
-    }
-    if (op_ == TOp::Tick)
-      for (int r = g_.top; r < g_.bottom; ++r) {
-        bool full = true;
-        for (int c = g_.left; c < g_.right; ++c) full = full && b[r][c] != 0;
-        if (full) return "row " + std::to_string(r) + " is full after a tick";
-      }
-    return "";
-  }
-
-  std::string CheckPiece() const {
+  std::string CheckTick() {
+    const TDiamonds& old = piece_;
     const TDiamonds& d = *g_.diamond;
-    if (d.kind < 1 || d.kind > 7) return "piece of kind " + std::to_string(d.kind);
-    const auto all = Orientations(d.kind);
-    if (std::find(all.begin(), all.end(), d.cells) == all.end())
-      return "the piece has a shape its kind cannot reach";
-    if (d.y < g_.top || d.y + 2 > g_.bottom || d.x < g_.left - 1 ||
-        d.x + 2 > g_.right)
-      return "the piece's box at " + At(d.x, d.y) + " leaves the field";
-    if (d.active == 0) {
-      if (d.tile != 1) return "an inactive piece keeps tile " + std::to_string(d.tile);
+    const bool running = g_.getrunning();
+    ++coverage.ticks;
+    if (g_.showgrid) ++coverage.gridTicks;
+    if (lost_) ++coverage.lostTicks;
+    if (old.active > 0 && Moved(old, 0, 1, d)) {
+      ++coverage.rowsRemoved[0];
+      if (g_.board != board_ || g_.score != score_)
+        return "the board or the score changed while the piece fell";
+      if (running != running_) return "a tick switched the clock";
       return "";
     }
-    if (d.active != 1) return "active holds " + std::to_string(d.active);
-    if (d.tile < 4 || d.tile > g_.tilecount - 2)
-      return "a falling piece with tile " + std::to_string(d.tile);
+    // The piece landed now, or it had landed (by Down) or was lost before:
+    // it is written where it stands and full rows go. A lost piece that
+    // could still fall is left unwritten (telling which is the rules' own
+    // test, so either outcome passes).
+    if (old.active > 0) {
+      ++coverage.tickLandings;
+      if (!Rests(old, board_))
+        return "the piece landed at " + At(old.x, old.y) +
+               " with nothing under it";
+    } else {
+      MarkPiece(old);
+    }
+    int rows = 0;
+    bool top = false;
+    bool matches = g_.board == Cleared(With(board_, old), rows, top);
+    if (lost_ && matches) ++coverage.lostWritten;
+    if (!matches && old.active == 0 && g_.board == Cleared(board_, rows, top)) {
+      matches = true;
+      ++coverage.lostUnwritten;
+    }
+    if (!matches)
+      return "the board is not the heap with the piece written and the full "
+             "rows removed";
+    if (rows > 3) return std::to_string(rows) + " rows full at once";
+    ++coverage.rowsRemoved[rows];
+    if (top && rows > 0) ++coverage.topRowRemoved;
+    if (g_.score != score_ + 15 * rows)
+      return "the score went from " + std::to_string(score_) + " to " +
+             std::to_string(g_.score) + " for " + std::to_string(rows) +
+             " rows";
+    if (!New(d)) return "the next piece is not at the top centre";
+    lost_ = d.active == 0;
+    if (!lost_) return running != running_ ? "a tick switched the clock" : "";
+    ++coverage.losses;
+    MarkRect(banner_);
+    bannerDrawn_ = true;
+    if (running) return "the game was lost and the clock runs on";
     for (int r = 0; r <= 2; ++r)
-      for (int c = 0; c <= 2; ++c) {
-        if (d.cells[r][c] != 1) continue;
-        const int col = d.x + c, row = d.y + r;
-        if (col < g_.left || col >= g_.right || row < g_.top ||
-            row >= g_.bottom)
-          return "a falling piece's cell " + At(col, row) +
-                 " is outside the play area";
-        if (B()[row][col] != 0)
-          return "a falling piece's cell " + At(col, row) +
-                 " lies on a filled cell";
-      }
-    return "";
+      for (int c = 0; c <= 2; ++c)
+        if (d.cells[r][c] == 1 && g_.board[d.y + r][d.x + c] != 0) return "";
+    return "the game was lost with the new piece clear of the heap";
   }
 
-  // ------------------------------------------------------- the canvas
-
-  static constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
-  static constexpr std::uint32_t kBlack = 0xFF000000u;
-  static constexpr std::uint32_t kGridPixel = 0xFFF0F0FFu;  // $00FFF0F0
-
-  std::size_t Index(int col, int row) const {
-    return std::size_t(row) * std::size_t(g_.right + 1) + std::size_t(col);
+  std::string CheckKey() {
+    const TDiamonds& old = piece_;
+    const TDiamonds& d = *g_.diamond;
+    const int key = int(arg_);
+    if ((key == 13) == (g_.getrunning() == running_))
+      return key == 13 ? "Enter did not switch the clock"
+                       : "key " + std::to_string(key) + " switched the clock";
+    const bool game = key == 32 || (key >= 37 && key <= 40);
+    const bool same = Moved(old, 0, 0, d) && g_.board == board_;
+    if (!game || old.active == 0)
+      return same ? "" : "key " + std::to_string(key) + " changed the game";
+    ++coverage.keysActed;
+    TDiamonds turned = old;
+    if (old.kind != 7) turned.cells = old.rotate(old.cells);
+    const bool landed = key == 40 && d.active == 0 && d.tile == 1 &&
+                        d.x == old.x && d.y == old.y && d.cells == old.cells;
+    if (landed) {
+      ++coverage.keyLandings;
+      if (!Rests(old, board_))
+        return "Down landed the piece at " + At(old.x, old.y) +
+               " with nothing under it";
+      return g_.board == With(board_, old)
+                 ? ""
+                 : "Down landed the piece without writing just its cells";
+    }
+    if (g_.board != board_) return "a key changed the board";
+    const bool ok = key == 37   ? Moved(old, -1, 0, d) || same
+                    : key == 39 ? Moved(old, 1, 0, d) || same
+                    : key == 40 ? Moved(old, 0, 1, d)
+                                : Moved(turned, 0, 0, d) || same;
+    return ok ? "" : "key " + std::to_string(key) + " moved the piece wrongly";
   }
 
-  // Pixel rectangle of the cell.
-  TRect CellRect(int col, int row) const {
-    const int cs = g_.cellsize;
-    return Rect(col * cs, row * cs, col * cs + cs, row * cs + cs);
-  }
-
-  void MarkRect(const TRect& px, std::vector<std::uint8_t>& mask) {
-    const int cs = g_.cellsize;
-    if (px.IsEmpty() || cs <= 0) return;
-    for (int row = 0; row <= g_.bottom; ++row)
-      for (int col = 0; col <= g_.right; ++col) {
-        const TRect r = CellRect(col, row);
-        if (r.Left < px.Right && px.Left < r.Right && r.Top < px.Bottom &&
-            px.Top < r.Bottom)
-          mask[Index(col, row)] = 1;
-      }
-  }
+  // ------------------------------------------------------------ canvas
 
   void MarkPiece(const TDiamonds& d) {
     for (int r = 0; r <= 2; ++r)
       for (int c = 0; c <= 2; ++c)
-        if (d.cells[r][c] == 1) {
-          const int col = d.x + c, row = d.y + r;
-          if (col >= 0 && col <= g_.right && row >= 0 && row <= g_.bottom)
-            stale_[Index(col, row)] = 1;
-        }
+        if (d.cells[r][c] == 1) stale_[d.y + r][d.x + c] = true;
   }
 
-  void MarkBanner() {
-    MarkRect(banner_, stale_);
-    bannerDrawn_ = true;
+  void MarkRect(const TRect& px) {
+    const int cs = g_.cellsize;
+    for (int row = 0; row <= g_.bottom; ++row)
+      for (int col = 0; col <= g_.right; ++col)
+        if (Meet(px, Rect(col * cs, row * cs, col * cs + cs, row * cs + cs)))
+          stale_[row][col] = true;
   }
 
-  // Where the loss banner and the score text fall: measured with the
-  // canvas's font on a canvas of our own.
-  void Measure() {
-    scratch_ = std::make_unique<TBitmap>();
-    TCanvas* s = scratch_->Canvas();
-    s->Font = g_.canvas->Font;
-    s->Font.Size = 20;
-    const int w = s->TextWidth("失败") / 2;
-    const int x = g_.right / 2 * g_.cellsize - w;
-    const int y = g_.bottom / 2 * g_.cellsize;
-    banner_ = Rect(x, y, x + s->TextWidth("失败!"), y + s->TextHeight("失败!"));
-    s->Font = g_.canvas->Font;
+  static bool Meet(const TRect& a, const TRect& b) {
+    return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom &&
+           b.Top < a.Bottom;
   }
 
-  // The score text as drawn at (0, 0) of a white box of its own size.
-  const QImage& ScoreImage(int score) {
-    auto it = scores_.find(score);
-    if (it != scores_.end()) return it->second;
-    const std::string text = "得分:" + std::to_string(score);
-    TCanvas* s = scratch_->Canvas();
-    s->Font = g_.canvas->Font;
-    s->Brush = g_.canvas->Brush;
-    scratch_->SetSize(s->TextWidth(text), s->TextHeight(text));
-    s->FillRect(Rect(0, 0, scratch_->Width(), scratch_->Height()));
-    s->TextOut(0, 0, text);
-    if (scores_.size() > 64) scores_.clear();
-    return scores_.emplace(score, s->Snapshot()).first->second;
-  }
-
-  // Cells the score text reaches into (possible only with small tiles): the
-  // text is drawn over them on every tick, so they are not checked.
-  void ExemptScore(const QImage& text) {
-    const TRect box =
-        Rect(g_.left, 0, g_.left + text.width(), text.height());
-    if (box.Right > scoreBox_.Right || box.Bottom > scoreBox_.Bottom) {
-      scoreBox_ = box;
-      MarkRect(box, exempt_);
-    }
-  }
-
-  // The expected look of a cell: a tile of the sheet, or background.
-  struct TExpect {
-    int tile;   // -1 for background
-    bool grid;  // grid lines may show on the cell's top and left edge
-    bool wallGridColumn, wallGridRow;  // the grid's closing lines
+  // What a cell must show: a tile (or the background), and whether the
+  // grid's lines may cross its top row and its left column of pixels.
+  struct TLook {
+    int tile;
+    bool lineTop, lineLeft;
   };
 
-  TExpect Expected(int col, int row) const {
+  TLook Look(int col, int row) const {
     const TDiamonds& d = *g_.diamond;
-    const bool border = col == g_.left - 1 || col == g_.right ||
-                        row == g_.top - 1 || row == g_.bottom;
-    if (border) {
-      return {0, false,
-              gridEverOn_ && col == g_.right && row >= g_.top &&
-                  row < g_.bottom,
-              gridEverOn_ && row == g_.bottom && col >= g_.left &&
-                  col < g_.right};
-    }
+    if (Border(col, row))
+      return {
+          0, wallLines_ && row == g_.bottom && col >= g_.left && col < g_.right,
+          wallLines_ && col == g_.right && row < g_.bottom && row >= g_.top};
     const int r = row - d.y, c = col - d.x;
     if (d.active > 0 && r >= 0 && r <= 2 && c >= 0 && c <= 2 &&
         d.cells[r][c] == 1)
-      return {d.tile, false, false, false};
-    if (B()[row][col] == 1) return {1, false, false, false};
-    return {-1, g_.showgrid, false, false};
-  }
-
-  // Whether the cell's pixels on the canvas match E; Stale also lets each
-  // pixel be background, text, grid or the tile-1 pixel of its place.
-  bool Matches(int col, int row, const TExpect& e, bool stale) const {
-    const QImage& img = g_.canvas->Image();
-    const TBitmap* tiles = g_.sheet->Bitmap();
-    const QImage& sheet = tiles->Image();
-    const int cs = g_.cellsize;
-    const TRect cell = CellRect(col, row);
-    const int x0 = std::max(cell.Left, 0), y0 = std::max(cell.Top, 0);
-    const int x1 = std::min(cell.Right, img.width());
-    const int y1 = std::min(cell.Bottom, img.height());
-    if (x0 >= x1 || y0 >= y1) return true;  // off the canvas
-    if (int(white_.size()) < cs) white_.assign(std::size_t(cs), kWhite);
-    const int tx = e.tile >= 0 ? e.tile % 4 * cs : 0;
-    const int ty = e.tile >= 0 ? e.tile / 4 * cs : 0;
-    const int ox = 1 % 4 * cs, oy = 1 / 4 * cs;  // tile 1
-    for (int y = y0; y < y1; ++y) {
-      const auto* got =
-          reinterpret_cast<const std::uint32_t*>(img.constScanLine(y));
-      const int py = y - cell.Top;
-      // want[x] is the expected pixel for canvas column x.
-      const std::uint32_t* want =
-          e.tile >= 0 ? reinterpret_cast<const std::uint32_t*>(
-                            sheet.constScanLine(ty + py)) + tx - cell.Left
-                      : white_.data() - cell.Left;
-      // Pixels that may show a grid line: the whole top row of the cell, or
-      // its leftmost pixel.
-      const bool lineRow = (e.grid || e.wallGridRow) && py == 0;
-      const bool lineColumn = (e.grid || e.wallGridColumn) && x0 == cell.Left;
-      int from = x0;
-      if (!stale && !lineRow) {
-        if (lineColumn) {
-          if (got[x0] != want[x0] && got[x0] != kGridPixel) return false;
-          from = x0 + 1;
-        }
-        if (std::memcmp(got + from, want + from,
-                        std::size_t(x1 - from) * 4) != 0)
-          return false;
-        continue;
-      }
-      const auto* one = reinterpret_cast<const std::uint32_t*>(
-                            sheet.constScanLine(oy + py)) + ox - cell.Left;
-      for (int x = x0; x < x1; ++x) {
-        const std::uint32_t p = got[x];
-        if (p == want[x]) continue;
-        if (p == kGridPixel && (lineRow || (lineColumn && x == x0))) continue;
-        if (stale && (p == kWhite || p == kBlack || p == kGridPixel ||
-                      p == one[x]))
-          continue;
-        return false;
-      }
-    }
-    return true;
+      return {d.tile, false, false};
+    if (g_.board[row][col] == 1) return {1, false, false};
+    return {kBackground, g_.showgrid, g_.showgrid};
   }
 
   std::string CheckCanvas() {
-    const QImage& text = ScoreImage(g_.score);
-    ExemptScore(text);
+    const TBoardShot shot(g_);
+    const int cs = g_.cellsize;
+
+    // The score text, as the canvas draws it on a bitmap of its own.
+    const std::string text = "得分:" + std::to_string(g_.score);
+    TCanvas* s = scratch_.Canvas();
+    s->Font = g_.canvas->Font;
+    s->Brush = g_.canvas->Brush;
+    scratch_.SetSize(s->TextWidth(text), s->TextHeight(text));
+    s->TextOut(0, 0, text);
+    const QImage score = s->Snapshot();
+    const TRect scoreBox =
+        Rect(g_.left, 0, g_.left + score.width(), score.height());
+
     bool excused = false;
-    TRect changed{};
-    bool full = true;
-    if (tracking_) {
-      changed = g_.canvas->TakeChanged();
-      full = op_ == TOp::Paint || ++sinceFull_ >= 64;
-      if (full) sinceFull_ = 0;
-    }
-    if (expectCode_.size() != stale_.size()) expectCode_.assign(stale_.size(), -1);
     for (int row = g_.top - 1; row <= g_.bottom; ++row)
       for (int col = g_.left - 1; col <= g_.right; ++col) {
-        const std::size_t i = Index(col, row);
-        if (exempt_[i]) continue;
-        const TExpect e = Expected(col, row);
-        const int code = (e.tile + 1) | e.grid << 8 | e.wallGridColumn << 9 |
-                         e.wallGridRow << 10;
-        if (!full && !stale_[i] && expectCode_[i] == code) {
-          const TRect r = CellRect(col, row);
-          if (!(r.Left < changed.Right && changed.Left < r.Right &&
-                r.Top < changed.Bottom && changed.Top < r.Bottom))
-            continue;  // neither its pixels nor what it should show changed
-        }
-        expectCode_[i] = code;
-        if (Matches(col, row, e, false)) {
-          stale_[i] = 0;
+        // With small tiles the score text reaches into the field.
+        if (Meet(scoreBox,
+                 Rect(col * cs, row * cs, col * cs + cs, row * cs + cs)))
+          continue;
+        const TLook look = Look(col, row);
+        auto line = [&](int x, int y, TColor p) {
+          return p == kGrid &&
+                 ((look.lineTop && y == 0) || (look.lineLeft && x == 0));
+        };
+        if (shot.ShowsTile(col, row, look.tile, line)) {
+          stale_[row][col] = false;
           continue;
         }
-        if (stale_[i] && Matches(col, row, e, true)) {
+        // What the rules leave behind: background, the banner's black text,
+        // grid lines, the tile 1 of a lost piece.
+        auto leftover = [&](int x, int y, TColor p) {
+          const TColor one = TBoardShot::Colour(shot.sheet.pixel(cs + x, y));
+          return p == clWhite || p == clBlack || p == kGrid || p == one;
+        };
+        if (stale_[row][col] && shot.ShowsTile(col, row, look.tile, leftover)) {
           excused = true;
           continue;
         }
         return "the canvas at cell " + At(col, row) + " does not show " +
-               (e.tile < 0 ? std::string("background")
-                           : "tile " + std::to_string(e.tile)) +
-               (stale_[i] ? " (nor stale pixels)" : "");
+               (look.tile < 0 ? std::string("background")
+                              : "tile " + std::to_string(look.tile)) +
+               (stale_[row][col] ? " (nor stale pixels)" : "");
       }
     if (excused) ++coverage.staleSeen;
 
     // The score text, unless the banner or the field reaches it.
-    const TRect box = Rect(g_.left, 0, g_.left + text.width(), text.height());
-    const bool banner = bannerDrawn_ && box.Left < banner_.Right &&
-                        banner_.Left < box.Right && box.Top < banner_.Bottom &&
-                        banner_.Top < box.Bottom;
-    if (!banner && box.Bottom <= (g_.top - 1) * g_.cellsize) {
-      const QImage& img = g_.canvas->Image();
-      const int x1 = std::min(box.Right, img.width());
-      const int y1 = std::min(box.Bottom, img.height());
-      for (int y = 0; y < y1 && box.Left < x1; ++y) {
-        const auto* got =
-            reinterpret_cast<const std::uint32_t*>(img.constScanLine(y));
-        const auto* want =
-            reinterpret_cast<const std::uint32_t*>(text.constScanLine(y));
-        if (std::memcmp(got + box.Left, want, std::size_t(x1 - box.Left) * 4))
-          return "the score text does not read " + std::to_string(g_.score);
-      }
-    }
+    if ((bannerDrawn_ && Meet(scoreBox, banner_)) ||
+        scoreBox.Bottom > (g_.top - 1) * cs)
+      return "";
+    const int w = std::min(scoreBox.Right, shot.canvas.width()) - g_.left;
+    for (int y = 0; y < std::min(score.height(), shot.canvas.height()); ++y)
+      if (w > 0 && std::memcmp(shot.canvas.constScanLine(y) + 4 * g_.left,
+                               score.constScanLine(y), std::size_t(w) * 4))
+        return "the score text does not read " + std::to_string(g_.score);
     return "";
   }
 
   TDispGroup& g_;
   TOp op_ = TOp::Other;
   std::uint32_t arg_ = 0;
-  TDiamonds old_{0, 0, 0, 0};
-  std::int32_t oldScore_ = 0, lastScore_ = 0;
-  bool oldRunning_ = false, oldGrid_ = false, oldLost_ = false;
-  bool oldBlocked_ = false;
-  std::uint32_t oldInterval_ = 0;
-  bool landsNow_ = false, topRowFull_ = false;
+  // The state before the operation.
+  TBoard board_;
+  TDiamonds piece_{0, 0, 0, 0};
+  std::int32_t score_ = 0;
+  bool running_ = false, grid_ = false;
+  std::uint32_t interval_ = 0;
+
   bool lost_ = false;
   bool painted_ = false;
-  bool tracking_ = false;
-  long sinceFull_ = 0;
-  std::vector<int> expectCode_;  // per cell: the look last checked
-  bool gridEverOn_ = false;
+  bool wallLines_ = false;  // the grid's last lines may be on the walls
   bool bannerDrawn_ = false;
-  TRect banner_{};
-  TRect scoreBox_{};
-  std::vector<std::uint8_t> stale_;   // per cell: stale pixels excused
-  std::vector<std::uint8_t> exempt_;  // per cell: under the score text
-  std::unique_ptr<TBitmap> scratch_;
-  std::map<int, QImage> scores_;
-  mutable std::vector<std::uint32_t> white_;  // a row of background
+  TRect banner_;
+  std::vector<std::vector<bool>> stale_;  // [row][col]: stale pixels excused
+  TBitmap scratch_;                       // for measuring and drawing text
 };
 
 }  // namespace play

@@ -57,8 +57,8 @@ inline std::unique_ptr<TBitmap> MakeSheet(int kind) {
     sheet->LoadFromResourceID(101);
     return sheet;
   }
-  static constexpr int sizes[][2] = {{64, 64}, {80, 64}, {63, 64}, {64, 48},
-                                     {16, 24}};
+  static constexpr int sizes[][2] = {
+      {64, 64}, {80, 64}, {63, 64}, {64, 48}, {16, 24}};
   const int w = sizes[kind][0], h = sizes[kind][1], cs = w / 4;
   sheet->SetSize(w, h);
   // Every tile its own pattern, in colours that are none of background,
@@ -130,7 +130,9 @@ class TPlayer {
   }
 
  private:
-  long Ops() const { return coverage.ops + (checker_ ? checker_->coverage.ops : 0); }
+  long Ops() const {
+    return coverage.ops + (checker_ ? checker_->coverage.ops : 0);
+  }
 
   void Done() {
     if (checker_) coverage.Add(checker_->coverage);
@@ -157,12 +159,11 @@ class TPlayer {
                     (g.bottom + 1) * g.cellsize + s_.canvasExtraHeight);
     g.canvas = image_->Canvas();
     checker_ = std::make_unique<TPlayChecker>(g);
-    checker_->TrackChanges(true);  // the canvas is ours alone
     Log("new board");
     std::string fault = checker_->Paint();
-    if (fault.empty()) fault = Run("setrunning(true)", [&] {
-      return checker_->SetRunning(true);
-    });
+    if (fault.empty())
+      fault =
+          Run("setrunning(true)", [&] { return checker_->SetRunning(true); });
     return fault;
   }
 
@@ -178,7 +179,8 @@ class TPlayer {
   }
 
   std::string Key(std::uint16_t key) {
-    return Run("key " + std::to_string(key), [&] { return checker_->Key(key); });
+    return Run("key " + std::to_string(key),
+               [&] { return checker_->Key(key); });
   }
 
   // Down until the piece lands (or the game is lost).
@@ -212,8 +214,8 @@ class TPlayer {
                  [&] { return checker_->SetRunning(on); });
     }
     if (op < 196) {
-      static constexpr std::uint32_t kPeriods[] = {0,   1,    100,  400, 500,
-                                                   600, 1000, 2000};
+      static constexpr std::uint32_t kPeriods[] = {0,   1,   100,  400,
+                                                   500, 600, 1000, 2000};
       const std::uint8_t a = bytes.Next();
       std::uint32_t ms = kPeriods[a % 8];
       if (a >= 248) ms = 0xFFFFFFFFu - (a - 248);
@@ -332,8 +334,8 @@ class TPlayer {
       const int r = row - d.y;
       bool pieceRow = false;
       for (int c = 0; c <= 2; ++c)
-        pieceRow = pieceRow ||
-                   (falling && r >= 0 && r <= 2 && d.cells[r][c] == 1);
+        pieceRow =
+            pieceRow || (falling && r >= 0 && r <= 2 && d.cells[r][c] == 1);
       const int gap = a & 2 ? well : g.left + random(width);
       for (int col = g.left; col < g.right; ++col) {
         const int c = col - d.x;
@@ -348,7 +350,8 @@ class TPlayer {
       // A row the piece does not reach keeps its gap even under the piece.
       if (!pieceRow && row >= fromRow) {
         bool any = false;
-        for (int col = g.left; col < g.right; ++col) any = any || !g.board[row][col];
+        for (int col = g.left; col < g.right; ++col)
+          any = any || !g.board[row][col];
         if (!any) g.board[row][gap] = 0;
       }
     }

@@ -58,7 +58,8 @@ TEST(Canvas, FillRectExcludesRightAndBottomAndClips) {
       {{4, 4, 4, 9}, {}},
   };
   for (const Case& k : cases) {
-    SCOPED_TRACE(std::to_string(k.fill.Left) + "," + std::to_string(k.fill.Top));
+    SCOPED_TRACE(std::to_string(k.fill.Left) + "," +
+                 std::to_string(k.fill.Top));
     TBitmap b;
     b.SetSize(10, 10);
     b.Canvas()->Brush.Color = kRed;
@@ -113,7 +114,8 @@ TEST(Canvas, CopyRectCopiesPixelForPixel) {
   TBitmap src;
   src.SetSize(8, 8);
   for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 8; ++x) src.Canvas()->SetPixels(x, y, RGBColor(x * 30, y * 30, 7));
+    for (int x = 0; x < 8; ++x)
+      src.Canvas()->SetPixels(x, y, RGBColor(x * 30, y * 30, 7));
   TBitmap dst;
   dst.SetSize(20, 20);
   dst.Canvas()->CopyRect(Rect(10, 12, 14, 15), src.Canvas(), Rect(2, 3, 6, 6));
@@ -140,114 +142,65 @@ TEST(Canvas, CopyRectClipsAtEveryEdgeKeepingPixelsAligned) {
   EXPECT_EQ(dst.Canvas()->Pixels(4, 4), kRed);
 }
 
-TEST(Canvas, ReportsOnlyPixelsThatReallyChanged) {
+TEST(Canvas, CopyRectWithinOneCanvasReadsEveryPixelBeforeOverwritingIt) {
+  struct Case {
+    const char* name;
+    TRect dest;
+  };
+  // The source is (4, 4) - (12, 12); each destination overlaps it.
+  constexpr Case cases[] = {
+      {"down", {4, 7, 12, 15}},       {"up", {4, 1, 12, 9}},
+      {"right", {7, 4, 15, 12}},      {"left", {1, 4, 9, 12}},
+      {"down right", {6, 6, 14, 14}},
+  };
+  const TRect source = Rect(4, 4, 12, 12);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TBitmap b;
+    b.SetSize(16, 16);
+    TCanvas* c = b.Canvas();
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x)
+        c->SetPixels(x, y, RGBColor(x * 16, y * 16, 9));
+    TBitmap before;
+    before.Assign(b);
+    c->CopyRect(k.dest, c, source);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x)
+        ASSERT_EQ(c->Pixels(k.dest.Left + x, k.dest.Top + y),
+                  before.Canvas()->Pixels(source.Left + x, source.Top + y))
+            << x << "," << y;
+  }
+}
+
+TEST(Canvas, ReportsTheBoundsOfEverythingDrawnUntilTaken) {
   TBitmap b;
   b.SetSize(32, 32);
   TCanvas* c = b.Canvas();
-  c->TakeChanged();
-  int fired = 0;
-  c->OnChanged = [&] { ++fired; };
+  EXPECT_EQ(c->TakeChanged(), Rect(0, 0, 32, 32)) << "the new size";
+  int calls = 0;
+  c->OnChanged = [&] { ++calls; };
 
-  c->FillRect(Rect(0, 0, 32, 32));  // white on white
-  c->SetPixels(3, 3, clWhite);
-  c->MoveTo(0, 0);
-  c->Pen.Color = clWhite;
-  c->LineTo(20, 0);
+  c->FillRect(Rect(40, 40, 50, 50));  // wholly outside
+  c->SetPixels(-1, 3, kRed);
   EXPECT_TRUE(c->TakeChanged().IsEmpty());
-  EXPECT_EQ(fired, 0);
+  EXPECT_EQ(calls, 0);
 
-  c->SetPixels(3, 4, kRed);
+  c->SetPixels(3, 4, clWhite);  // drawn, though the colour stays the same
   c->Brush.Color = kGrey;
-  c->FillRect(Rect(10, 10, 12, 20));
-  EXPECT_EQ(fired, 1) << "fires once until the changes are taken";
-  EXPECT_EQ(c->TakeChanged(), Rect(3, 4, 12, 20));
-
-  // Copying a picture onto itself changes nothing.
-  c->CopyRect(Rect(10, 10, 12, 20), c, Rect(10, 10, 12, 20));
+  c->FillRect(Rect(10, 10, 12, 40));  // clipped at the bottom
+  c->MoveTo(30, 1);
+  c->LineTo(30, 2);
+  EXPECT_EQ(calls, 1) << "once until the bounds are taken";
+  EXPECT_EQ(c->TakeChanged(), Rect(3, 1, 31, 32));
   EXPECT_TRUE(c->TakeChanged().IsEmpty());
-  EXPECT_EQ(fired, 1);
-}
 
-// The canvas skips a tile copy or a fill that its block was last given. Any
-// other change of the block, or of the copy's source, must make the same
-// copy or fill draw again.
-TEST(Canvas, RepeatedCopyOrFillDrawsAgainAfterTheBlockOrItsSourceChanged) {
-  struct Case {
-    const char* name;
-    void (*change)(TBitmap* dst, TBitmap* src);
-  };
-  static constexpr Case kCases[] = {
-      {"a pixel of the block",
-       [](TBitmap* d, TBitmap*) { d->Canvas()->SetPixels(20, 21, kRed); }},
-      {"a line across it",
-       [](TBitmap* d, TBitmap*) {
-         d->Canvas()->Pen.Color = kRed;
-         d->Canvas()->MoveTo(0, 24);
-         d->Canvas()->LineTo(48, 24);
-       }},
-      {"a fill of part of it",
-       [](TBitmap* d, TBitmap*) {
-         d->Canvas()->Brush.Color = kRed;
-         d->Canvas()->FillRect(Rect(18, 18, 22, 22));
-       }},
-      {"a fill of the whole canvas",
-       [](TBitmap* d, TBitmap*) {
-         d->Canvas()->Brush.Color = kRed;
-         d->Canvas()->FillRect(Rect(0, 0, 48, 48));
-       }},
-      {"text over it",
-       [](TBitmap* d, TBitmap*) { d->Canvas()->TextOut(12, 14, "45"); }},
-      {"a copy of part of another tile",
-       [](TBitmap* d, TBitmap* s) {
-         d->Canvas()->CopyRect(Rect(16, 16, 24, 24), s->Canvas(),
-                               Rect(16, 0, 24, 8));
-       }},
-      {"the canvas resized after a change",
-       [](TBitmap* d, TBitmap*) {
-         d->Canvas()->SetPixels(17, 17, kRed);
-         d->SetSize(64, 48);
-       }},
-      {"the source tile changed",
-       [](TBitmap*, TBitmap* s) { s->Canvas()->SetPixels(3, 4, kRed); }},
-      {"the source replaced",
-       [](TBitmap*, TBitmap* s) {
-         TBitmap other;
-         other.SetSize(32, 16);
-         other.Canvas()->Brush.Color = kRed;
-         other.Canvas()->FillRect(Rect(0, 0, 32, 16));
-         s->Assign(other);
-       }},
-  };
-  const TRect block = Rect(16, 16, 32, 32);
-  for (const bool fill : {false, true})
-    for (const Case& k : kCases) {
-      SCOPED_TRACE(std::string(fill ? "fill, " : "copy, ") + k.name);
-      TBitmap src;
-      src.SetSize(32, 16);
-      for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 32; ++x)
-          src.Canvas()->SetPixels(x, y, RGBColor(x * 8, y * 16, x < 16 ? 1 : 2));
-      TBitmap dst;
-      dst.SetSize(48, 48);
-      TCanvas* d = dst.Canvas();
-      auto draw = [&] {
-        d->Brush.Color = kGrey;
-        if (fill)
-          d->FillRect(block);
-        else
-          d->CopyRect(block, src.Canvas(), Rect(0, 0, 16, 16));
-      };
-      draw();
-      draw();  // the repeat that is skipped
-      k.change(&dst, &src);
-      d->TakeChanged();
-      draw();
-      for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x)
-          ASSERT_EQ(d->Pixels(16 + x, 16 + y),
-                    fill ? kGrey : src.Canvas()->Pixels(x, y))
-              << x << "," << y;
-    }
+  c->TextOut(2, 10, "45");
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(c->TakeChanged(),
+            Rect(2, 10, 2 + c->TextWidth("45"), 10 + c->TextHeight("45")));
+  b.SetSize(8, 40);
+  EXPECT_EQ(c->TakeChanged(), Rect(0, 0, 8, 40));
 }
 
 TEST(Canvas, TextOutPlacesTheBrushFilledBoxAtItsTopLeft) {
@@ -274,6 +227,31 @@ TEST(Canvas, TextOutPlacesTheBrushFilledBoxAtItsTopLeft) {
       ink += p == clBlack;
     }
   EXPECT_GT(ink, 40) << "the Chinese characters are drawn, not boxes";
+}
+
+TEST(Canvas, TextOutClipsAtTheEdgesKeepingItsPixelsInPlace) {
+  const std::string text = "得分:45";
+  TBitmap whole;
+  whole.SetSize(100, 30);
+  whole.Canvas()->Brush.Color = kGrey;
+  whole.Canvas()->TextOut(10, 10, text);
+  const int w = whole.Canvas()->TextWidth(text);
+  const int h = whole.Canvas()->TextHeight(text);
+  for (const TRect& at : {Rect(-6, -4, 0, 0), Rect(40, 12, 0, 0)}) {
+    SCOPED_TRACE(std::to_string(at.Left) + "," + std::to_string(at.Top));
+    TBitmap part;
+    part.SetSize(50, 20);
+    part.Canvas()->Brush.Color = kGrey;
+    part.Canvas()->TextOut(at.Left, at.Top, text);
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 50; ++x) {
+        const int wx = x - at.Left + 10, wy = y - at.Top + 10;
+        const bool inText = wx >= 10 && wy >= 10 && wx < 10 + w && wy < 10 + h;
+        ASSERT_EQ(part.Canvas()->Pixels(x, y),
+                  inText ? whole.Canvas()->Pixels(wx, wy) : clWhite)
+            << x << "," << y;
+      }
+  }
 }
 
 TEST(Canvas, FontSizeChangesTheText) {
@@ -315,7 +293,8 @@ TEST(Bitmap, LoadsNumberedResourcesAndNamesAMissingOne) {
     missing.LoadFromResourceID(4242);
     FAIL() << "no error for a missing resource";
   } catch (const EResNotFound& e) {
-    EXPECT_NE(std::string(e.what()).find("4242"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("4242"), std::string::npos)
+        << e.what();
   }
   EXPECT_EQ(missing.Width(), 2) << "left as it was";
 }

@@ -650,7 +650,7 @@ class PaintLog : public QObject {
   }
 };
 
-TEST_F(MainWindow, ImageRepaintsOnlyWhereThePictureChanged) {
+TEST_F(MainWindow, ImageRepaintsOnlyWhereTheBoardDrew) {
   Show();
   Start();
   Press(Qt::Key_Return);
