@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/BoardFixture.h"
 #include "engine/Udiamonds.h"
 #include "platform/Application.h"
 #include "platform/Form.h"
@@ -34,9 +35,6 @@
 namespace {
 
 constexpr TColor kKey = 0x00FF00FF;
-constexpr TColor kGrid = 0x00FFF0F0;
-constexpr int kFieldWidth = 256;   // 16 columns of 16 pixels
-constexpr int kFieldHeight = 336;  // 21 rows
 
 int argc = 1;
 char arg0[] = "ui_tests";
@@ -59,7 +57,6 @@ class MainWindow : public ::testing::Test {
     app->Initialize();
     app->CreateForm(FormMain);
     form = FormMain;
-    sheet.LoadFromResourceID(101);
   }
   void TearDown() override {
     app.reset();  // frees the window and with it any board
@@ -81,17 +78,15 @@ class MainWindow : public ::testing::Test {
 
   TCanvas* Canvas() { return form->Image1->Picture()->Bitmap()->Canvas(); }
 
-  // Whether canvas cell (col, row) shows sheet tile `tile`; drawn
+  // Whether canvas cell (col, row) shows the board's tile `tile`; drawn
   // transparently, the key-coloured pixels show white background instead.
   bool ShowsTile(int col, int row, int tile, bool transparent = false) {
-    const TCanvas* s = sheet.Canvas();
-    for (int y = 0; y < 16; ++y)
-      for (int x = 0; x < 16; ++x) {
-        TColor want = s->Pixels(tile % 4 * 16 + x, tile / 4 * 16 + y);
-        if (transparent && want == kKey) want = clWhite;
-        if (Canvas()->Pixels(col * 16 + x, row * 16 + y) != want) return false;
-      }
-    return true;
+    const TBoardShot shot(*DispGroup);
+    const TCanvas* s = DispGroup->sheet->Bitmap()->Canvas();
+    return shot.ShowsTile(col, row, tile, [&](int x, int y, TColor p) {
+      return transparent && p == clWhite &&
+             s->Pixels(tile % 4 * 16 + x, tile / 4 * 16 + y) == kKey;
+    });
   }
   bool AllWhite(int left, int top, int right, int bottom) {
     for (int y = top; y < bottom; ++y)
@@ -147,7 +142,6 @@ class MainWindow : public ::testing::Test {
   std::unique_ptr<TApplication> app;
   TFormMain* form = nullptr;
   std::vector<std::string> reports;
-  TBitmap sheet;
 };
 
 // ------------------------------------------------------------------ layout
