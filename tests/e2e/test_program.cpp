@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "XSession.h"
+#include "Game.h"
 
 namespace {
 
