@@ -12,7 +12,7 @@
 //     that fills a rectangle at a new place on each key; with the clock at
 //     500 ms and at 1 ms, --presses moves of each (default 250);
 //   - ticks per second at the 1 ms period over 10 s, against a bare 1 ms
-//     timer;
+//     timer running at the same time;
 //   - CPU time of the game over 30 s at 500 ms (from its first tick on) and
 //     over 10 s with no game started, as a share of one core, and the timer
 //     events with no game;
@@ -745,16 +745,15 @@ int Driver(int argc, char** argv) {
     (gameFirst ? bareStart : gameStart).push_back(b);
   }
 
-  // Ticks at 1 ms and peak memory, one process at a time, alternately.
+  // Ticks at 1 ms and peak memory, the game and the bare timer side by
+  // side, so that both see the same load of a shared machine (each uses a
+  // few per cent of a core).
   std::vector<TFigures> gameRate, bareRate;
   for (int i = 0; i < runs; ++i) {
-    const bool gameFirst = i % 2;
-    const TFigures a =
-        d.Run({gameFirst ? d.Game("rate", 10) : d.Bare("rate", 10)})[0];
-    const TFigures b =
-        d.Run({gameFirst ? d.Bare("rate", 10) : d.Game("rate", 10)})[0];
-    (gameFirst ? gameRate : bareRate).push_back(a);
-    (gameFirst ? bareRate : gameRate).push_back(b);
+    const std::vector<TFigures> f =
+        d.Run({d.Game("rate", 10), d.Bare("rate", 10)});
+    gameRate.push_back(f[0]);
+    bareRate.push_back(f[1]);
   }
 
   // The quiet runs, side by side: each uses a tiny fraction of a core, and
