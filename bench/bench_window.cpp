@@ -27,7 +27,6 @@
 //
 // The same binary is the game's child process: bench_window --child MODE N.
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -447,6 +446,7 @@ class TKeyRun {
       frames_.clear();
       checked_ = 0;
       double latency = -1;
+      std::int64_t shown = 0;  // when the change that showed it was seen
       bool unmoved = false;
       while (latency < 0 && !unmoved && probe::NowNs() - t0 < kSecond) {
         probe_.Wait(5);
@@ -458,7 +458,10 @@ class TKeyRun {
           return false;
         }
         if (!game_) {
-          if (!frames_.empty()) latency = Ms(frames_.back().t - t0);
+          if (!frames_.empty()) {
+            shown = frames_.back().t;
+            latency = Ms(shown - t0);
+          }
           continue;
         }
         if (keys_.size() <= key) continue;
@@ -471,7 +474,10 @@ class TKeyRun {
         for (; latency < 0 && checked_ < frames_.size(); ++checked_) {
           const long state = Explain(frames_[checked_]);
           if (state < 0) ++Out->unmatched;
-          if (state >= k.state) latency = Ms(frames_[checked_].t - t0);
+          if (state >= k.state) {
+            shown = frames_[checked_].t;
+            latency = Ms(shown - t0);
+          }
         }
       }
       if (game_) {
@@ -490,8 +496,8 @@ class TKeyRun {
       }
       if (latency >= 0) {
         Out->ms.push_back(latency);
-        samples_.push_back({t0, game_ ? key - 1 : std::size_t(Out->presses - 1),
-                            t0 + std::int64_t(latency * 1e6)});
+        samples_.push_back(
+            {t0, game_ ? key - 1 : std::size_t(Out->presses - 1), shown});
       } else if (unmoved)
         ++Out->unmoved;
       else
