@@ -3,7 +3,7 @@
 // Xvfb with openbox (XSession, as the end-to-end tests start theirs;
 // ZELVORA_E2E_DISPLAY names a running server to use instead).
 //
-//   bench_window [--runs N] [--startups N] [--presses N]
+//   bench_window [--runs N] [--startups N] [--presses N] [--keys-only]
 //
 // Measures, and prints each figure beside its baseline and against its goal:
 //   - key to screen: Left and Right pressed through XTEST (KeyProbe.h), at
@@ -22,8 +22,9 @@
 //   - peak resident memory (VmHWM) after Start and 10 s of play at 1 ms,
 //     against the bare window after 10 s of its timer.
 // The clock-side figures are medians of --runs runs (default 3), start-up
-// of --startups (default 7). A lost game is restarted at once (the Restart
-// command), as a player would, so the clock runs for the whole measurement.
+// of --startups (default 7); --keys-only measures key to screen alone. A
+// lost game is restarted at once (the Restart command), as a player would,
+// so the clock runs for the whole measurement.
 //
 // The same binary is the game's child process: bench_window --child MODE N.
 #include <QCoreApplication>
@@ -688,12 +689,23 @@ void Row(const char* Measure, const std::string& Game, const std::string& Bare,
 int Driver(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   int runs = 3, startups = 7, presses = 250;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--runs") == 0) runs = std::atoi(argv[i + 1]);
-    if (std::strcmp(argv[i], "--startups") == 0)
-      startups = std::atoi(argv[i + 1]);
-    if (std::strcmp(argv[i], "--presses") == 0)
-      presses = std::atoi(argv[i + 1]);
+  bool keysOnly = false;
+  for (int i = 1; i < argc; ++i) {
+    const bool value = i + 1 < argc;
+    if (std::strcmp(argv[i], "--keys-only") == 0)
+      keysOnly = true;
+    else if (value && std::strcmp(argv[i], "--runs") == 0)
+      runs = std::atoi(argv[++i]);
+    else if (value && std::strcmp(argv[i], "--startups") == 0)
+      startups = std::atoi(argv[++i]);
+    else if (value && std::strcmp(argv[i], "--presses") == 0)
+      presses = std::atoi(argv[++i]);
+    else {
+      std::fprintf(stderr,
+                   "usage: bench_window [--runs N] [--startups N] "
+                   "[--presses N] [--keys-only]\n");
+      return 2;
+    }
   }
   runs = std::max(runs, 1);
   startups = std::max(startups, 1);
@@ -738,6 +750,55 @@ int Driver(int argc, char** argv) {
         return 1;
       }
     }
+
+  auto keyRows = [&] {
+    for (int period : {500, 1}) {
+      const TLatency& g = latency[{true, period}];
+      const TLatency& b = latency[{false, period}];
+      for (double p : {50.0, 90.0, 99.0}) {
+        const double gp = Percentile(g.ms, p), bp = Percentile(b.ms, p);
+        const std::string name = Fmt("key to screen at %.0f ms, ", period) +
+                                 (p == 50 ? "median" : Fmt("p%.0f", p)) +
+                                 ", ms";
+        const char* goal = p == 99                    ? "<= 1.25 x"
+                           : p == 50 && period == 500 ? "<= 1.1 x"
+                                                      : "";
+        const double limit = p == 99 ? 1.25 : 1.1;
+        Row(name.c_str(), Fmt("%.2f", gp), Fmt("%.2f", bp),
+            Fmt("%.2f x", gp / bp), goal, gp <= limit * bp);
+      }
+    }
+  };
+  auto keyRuns = [&] {
+    for (int period : {500, 1})
+      for (bool game : {true, false}) {
+        const TLatency& l = latency[{game, period}];
+        std::printf(
+            "  key to screen %3d ms %s: %zu moves seen of %ld presses (%ld "
+            "did not move, %ld not seen in 1 s, %ld pictures unexplained); "
+            "min %.2f, max %.2f ms\n",
+            period, game ? "game" : "bare", l.ms.size(), l.presses, l.unmoved,
+            l.lost, l.unmatched, Percentile(l.ms, 0), Percentile(l.ms, 100));
+        for (double p : {50.0, 99.0})
+          std::printf(
+              "    path, %s of %zu, ms: key event in %.3f, handled %.3f, "
+              "paint begun %.3f, change seen %.3f\n",
+              p == 50 ? "median" : "p99", l.path.in.size(),
+              Percentile(l.path.in, p), Percentile(l.path.handled, p),
+              Percentile(l.path.paint, p), Percentile(l.path.seen, p));
+      }
+  };
+  if (keysOnly) {
+    session.Stop();
+    std::printf("load average at the end %s; key to screen %d moves each\n\n",
+                LoadAverage().c_str(), presses);
+    std::printf("%-38s %12s %12s %12s %10s\n", "measure", "game", "bare",
+                "ratio", "goal");
+    keyRows();
+    std::printf("\nruns:\n");
+    keyRuns();
+    return 0;
+  }
 
   // Start-up: one of each first to warm the caches, then alternately.
   d.Run({d.Startup(false)});
@@ -787,21 +848,7 @@ int Driver(int argc, char** argv) {
   std::printf("%-38s %12s %12s %12s %10s\n", "measure", "game", "bare", "ratio",
               "goal");
 
-  for (int period : {500, 1}) {
-    const TLatency& g = latency[{true, period}];
-    const TLatency& b = latency[{false, period}];
-    for (double p : {50.0, 90.0, 99.0}) {
-      const double gp = Percentile(g.ms, p), bp = Percentile(b.ms, p);
-      const std::string name = Fmt("key to screen at %.0f ms, ", period) +
-                               (p == 50 ? "median" : Fmt("p%.0f", p)) + ", ms";
-      const char* goal = p == 99                    ? "<= 1.25 x"
-                         : p == 50 && period == 500 ? "<= 1.1 x"
-                                                    : "";
-      const double limit = p == 99 ? 1.25 : 1.1;
-      Row(name.c_str(), Fmt("%.2f", gp), Fmt("%.2f", bp),
-          Fmt("%.2f x", gp / bp), goal, gp <= limit * bp);
-    }
-  }
+  keyRows();
 
   const double gr = Median(Column(gameRate, "rate"));
   const double br = Median(Column(bareRate, "rate"));
@@ -833,23 +880,7 @@ int Driver(int argc, char** argv) {
       Fmt("%+.2f MiB", gm - bm), "<= +2 MiB", gm - bm <= 2);
 
   std::printf("\nruns:\n");
-  for (int period : {500, 1})
-    for (bool game : {true, false}) {
-      const TLatency& l = latency[{game, period}];
-      std::printf(
-          "  key to screen %3d ms %s: %zu moves seen of %ld presses (%ld "
-          "did not move, %ld not seen in 1 s, %ld pictures unexplained); "
-          "min %.2f, max %.2f ms\n",
-          period, game ? "game" : "bare", l.ms.size(), l.presses, l.unmoved,
-          l.lost, l.unmatched, Percentile(l.ms, 0), Percentile(l.ms, 100));
-      for (double p : {50.0, 99.0})
-        std::printf(
-            "    path, %s of %zu, ms: key event in %.3f, handled %.3f, "
-            "paint begun %.3f, change seen %.3f\n",
-            p == 50 ? "median" : "p99", l.path.in.size(),
-            Percentile(l.path.in, p), Percentile(l.path.handled, p),
-            Percentile(l.path.paint, p), Percentile(l.path.seen, p));
-    }
+  keyRuns();
   std::printf("  ticks/s at 1 ms     game %s; bare %s\n",
               List(Column(gameRate, "rate"), "%.1f").c_str(),
               List(Column(bareRate, "rate"), "%.1f").c_str());
