@@ -54,8 +54,9 @@ deps-soak:
 clean:
 	rm -rf build
 
-# Benchmarks: an optimised build, figures as ratios against floors measured
-# in the same run (see docs/performance.md).
+# Benchmarks: an optimised build; the engine's hot paths as plain timings,
+# then what a player feels (key to screen, the clock, CPU, start-up and
+# memory) against bare Qt in the same run (see docs/performance.md).
 bench: deps-bench
 	cmake --preset release
 	cmake --build --preset release

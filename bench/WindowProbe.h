@@ -1,12 +1,15 @@
 // What the window bench's child processes measure about themselves: clocks,
-// CPU time, memory, the first paint of a window and the events they handle.
-// Each child prints its figures as "name value" lines on standard output
-// and the driver (bench_window.cpp) reads them back.
+// CPU time, memory, the first paint of a window and the events they handle;
+// and what the key-to-screen probe and the children agree on: the field's
+// fingerprint and the places of the bare widget's rectangle. Each child
+// prints its figures as "name value" lines on standard output and the
+// driver (bench_window.cpp) reads them back.
 #pragma once
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QRect>
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
@@ -47,6 +50,34 @@ inline long StatusKb(const char* Name) {
     if (line.rfind(prefix, 0) == 0)
       return std::atol(line.c_str() + prefix.size());
   return -1;
+}
+
+// The field the probe reads back: the game's 16 x 21 cells of 16 pixels (the
+// score row, the walls and the play area), and the same area of the bare
+// widget.
+inline constexpr int kFieldWidth = 256;
+inline constexpr int kFieldHeight = 336;
+
+// A hash of four pixels on the diagonal of every cell of the field, given
+// Rgb(X, Y) as 0x00RRGGBB: enough to tell every position of a piece, every
+// heap and every score apart, and cheap enough to take after every tick.
+template <class F>
+std::uint32_t Fingerprint(F&& Rgb) {
+  std::uint32_t h = 2166136261u;  // FNV-1a
+  for (int y = 0; y < kFieldHeight; y += 16)
+    for (int x = 0; x < kFieldWidth; x += 16)
+      for (int d = 2; d < 16; d += 4) {
+        std::uint32_t p = Rgb(x + d, y + d) & 0x00FFFFFF;
+        for (int i = 0; i < 3; ++i, p >>= 8) h = (h ^ (p & 0xFF)) * 16777619u;
+      }
+  return h;
+}
+
+// Where the bare widget fills its 16 x 48 rectangle after its N-th key
+// press: one column further on each time (columns 2 ... 14), so that every
+// press shows at a new place. Its clock's block keeps to column 0.
+inline QRect KeySlot(long N) {
+  return QRect(32 + 16 * int(N % 13), 96 + 48 * int(N % 3), 16, 48);
 }
 
 inline void Print(const char* Name, double Value) {

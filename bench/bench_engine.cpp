@@ -1,15 +1,11 @@
-// The engine's hot paths, each timed against the floor: one memcpy of the
-// field's pixels (256 x 336 x 4 bytes). Prints every figure with its ratio.
+// The engine's hot paths, timed on a real canvas the size of the field:
+// plain timings for finding hot spots (what a player feels is measured by
+// bench_window against bare Qt).
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 #include <chrono>
-#include <cstdio>
-#include <cstring>
-#include <map>
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "engine/Udiamonds.h"
 
@@ -39,7 +35,6 @@ struct Heap {
     g->drawwalls();
     g->drawboard(1);
     g->drawdiamond();
-    cv->TakeChanged();
   }
   void Place(int kind, int x, int y) {
     TDiamonds& d = *g->diamond;
@@ -58,15 +53,6 @@ void Timed(benchmark::State& state, F&& f) {
   f();
   const auto t1 = Clock::now();
   state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-}
-
-void Floor(benchmark::State& state) {
-  std::vector<std::uint32_t> a(kWidth * kHeight, 1), b(kWidth * kHeight);
-  for (auto _ : state) {
-    Timed(state, [&] { std::memcpy(b.data(), a.data(), a.size() * 4); });
-    benchmark::DoNotOptimize(b.data());
-    benchmark::ClobberMemory();
-  }
 }
 
 void SteadyTick(benchmark::State& state) {
@@ -105,7 +91,6 @@ void LandingTick(benchmark::State& state) {
     h.g->drawwalls();
     h.g->drawboard(1);
     h.g->drawdiamond();
-    cv->TakeChanged();
   }
 }
 
@@ -130,24 +115,11 @@ void GridOff(benchmark::State& state) {
   }
 }
 
-BENCHMARK(Floor)->UseManualTime()->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(SteadyTick)->UseManualTime()->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(LandingTick)->UseManualTime()->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(DrawBoard)->UseManualTime()->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(GridOn)->UseManualTime()->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(GridOff)->UseManualTime()->Repetitions(5)->ReportAggregatesOnly();
-
-// Keeps each benchmark's median and prints them against the floor's.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-        medians[r.run_name.function_name] = r.GetAdjustedRealTime();
-  }
-  std::map<std::string, double> medians;
-};
 
 }  // namespace
 
@@ -155,16 +127,7 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double floor = reporter.medians["Floor"];
-  if (floor <= 0) return 0;
-  std::printf("\n%-12s %12s %10s\n", "measure", "median ns", "x floor");
-  for (const char* name :
-       {"Floor", "SteadyTick", "LandingTick", "DrawBoard", "GridOn", "GridOff"}) {
-    const auto it = reporter.medians.find(name);
-    if (it == reporter.medians.end()) continue;
-    std::printf("%-12s %12.0f %10.2f\n", name, it->second, it->second / floor);
-  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
   return 0;
 }

@@ -1,205 +1,180 @@
 // The window bench: the real main window and board in a real X server,
-// against a bare Qt window with the same menu bar and a precise 1 ms timer
-// (bench_bare.cpp), both as separate processes on one private Xvfb with
-// openbox, started as the end-to-end tests start theirs (ZELVORA_E2E_DISPLAY
-// names a running server to use instead).
+// against bare Qt (bench_bare.cpp), each a separate process on one private
+// Xvfb with openbox (XSession, as the end-to-end tests start theirs;
+// ZELVORA_E2E_DISPLAY names a running server to use instead).
 //
-//   bench_window [--runs N] [--startups N]
+//   bench_window [--runs N] [--startups N] [--presses N] [--keys-only]
 //
-// Measures, each as the median of repeated runs, and prints against its
-// goal:
-//   - ticks per second at the 1 ms period over 10 s, against the bare
-//     window's 1 ms timer;
+// Measures, and prints each figure beside its baseline and against its goal:
+//   - key to screen: Left and Right pressed through XTEST (KeyProbe.h), at
+//     irregular intervals, and the time until the window's pixels show the
+//     piece moved (DAMAGE, then the pixels read back), against a bare widget
+//     that fills a rectangle at a new place on each key; with the clock at
+//     500 ms and at 1 ms, --presses moves of each (default 250);
+//   - ticks per second at the 1 ms period over 10 s, against a bare 1 ms
+//     timer running at the same time;
 //   - CPU time of the game over 30 s at 500 ms (from its first tick on) and
-//     over 10 s with no game started, as a share of one core;
+//     over 10 s with no game started, as a share of one core, and the timer
+//     events with no game;
 //   - start-up, from just before the process is started to the end of the
 //     main window's first paint (handed to the X server), against the bare
 //     window;
 //   - peak resident memory (VmHWM) after Start and 10 s of play at 1 ms,
-//     against the bare window after 10 s of its timer;
-//   - pixels of the image repainted after each steady tick (the piece falls
-//     one row and nothing else happens), as a share of the field, from the
-//     paint events of Image1 at 500 ms.
-// A lost game is restarted at once (the Restart command), as a player
-// would, so the clock runs for the whole measurement.
-//
-// The low-activity runs (500 ms and no game) run side by side: each uses a
-// tiny fraction of a core, and CPU time is counted per process.
+//     against the bare window after 10 s of its timer.
+// The clock-side figures are medians of --runs runs (default 3), start-up
+// of --startups (default 7); --keys-only measures key to screen alone. A
+// lost game is restarted at once (the Restart command), as a player would,
+// so the clock runs for the whole measurement.
 //
 // The same binary is the game's child process: bench_window --child MODE N.
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QPaintEvent>
 #include <QProcess>
-#include <QRegion>
-#include <QThread>
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "KeyProbe.h"
 #include "WindowProbe.h"
+#include "XSession.h"
 #include "engine/Udiamonds.h"
 #include "platform/Application.h"
+#include "platform/Keys.h"
 #include "ui/UFormMain.h"
 
 namespace {
 
-constexpr int kFieldPixels = 256 * 336;
-
-// ------------------------------------------------------------ the X server
-
-void StopProcess(QProcess* p) {
-  if (!p || p->state() == QProcess::NotRunning) return;
-  p->terminate();  // by its own process id
-  if (!p->waitForFinished(3000)) {
-    p->kill();
-    p->waitForFinished(3000);
-  }
-}
-
-bool WaitUntil(const std::function<bool()>& Condition, int TimeoutMs = 10000) {
-  QElapsedTimer t;
-  t.start();
-  while (!Condition()) {
-    if (t.elapsed() > TimeoutMs) return false;
-    QThread::msleep(20);
-  }
-  return true;
-}
-
-// A private Xvfb on a display number it picks itself (-displayfd), with
-// openbox managing its windows; or the server ZELVORA_E2E_DISPLAY names.
-// Stops only what it started, by process id.
-class TXServer {
- public:
-  ~TXServer() { Stop(); }
-
-  bool Start(QString* Error) {
-    const QByteArray given = qgetenv("ZELVORA_E2E_DISPLAY");
-    if (!given.isEmpty()) {
-      display_ = QString::fromLocal8Bit(given);
-      return true;
-    }
-    xvfb_ = std::make_unique<QProcess>();
-    xvfb_->start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24",
-                          "-nolisten", "tcp", "-noreset"});
-    QByteArray number;
-    WaitUntil([&] {
-      xvfb_->waitForReadyRead(50);
-      number += xvfb_->readAllStandardOutput();
-      return number.contains('\n') || xvfb_->state() == QProcess::NotRunning;
-    });
-    bool ok = false;
-    number.trimmed().toInt(&ok);
-    if (!ok) {
-      *Error = "Xvfb did not start: " +
-               QString::fromLocal8Bit(xvfb_->readAllStandardError());
-      Stop();
-      return false;
-    }
-    display_ = ":" + QString::fromLatin1(number.trimmed());
-    wm_ = std::make_unique<QProcess>();
-    wm_->setProcessEnvironment(Environment());
-    wm_->setProcessChannelMode(QProcess::MergedChannels);
-    wm_->start("openbox", {"--sm-disable"});
-    const bool managing = WaitUntil([&] {
-      QProcess p;
-      p.setProcessEnvironment(Environment());
-      p.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
-      p.waitForFinished(5000);
-      return p.readAllStandardOutput().contains("window id") ||
-             wm_->state() == QProcess::NotRunning;
-    });
-    if (!managing || wm_->state() == QProcess::NotRunning) {
-      *Error =
-          "openbox did not start: " + QString::fromLocal8Bit(wm_->readAll());
-      Stop();
-      return false;
-    }
-    return true;
-  }
-
-  void Stop() {
-    StopProcess(wm_.get());
-    StopProcess(xvfb_.get());
-    wm_.reset();
-    xvfb_.reset();
-  }
-
-  QString Display() const { return display_; }
-
-  // The caller's environment with this display and no other platform.
-  QProcessEnvironment Environment() const {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", display_);
-    env.remove("QT_QPA_PLATFORM");
-    env.remove("WAYLAND_DISPLAY");
-    return env;
-  }
-
- private:
-  QString display_;
-  std::unique_ptr<QProcess> xvfb_;
-  std::unique_ptr<QProcess> wm_;
-};
-
 // ------------------------------------------------------------ the game child
 
 // Plays the real window: Start, the clock's ticks counted, a lost game
-// restarted, and the pixels Image1 repaints after each tick added up.
+// restarted. OnChange runs after every tick and every restart.
 class TPlayer : public QObject {
  public:
   long ticks = 0;
   long restarts = 0;
-  double painted = 0;                // pixels of Image1 repainted in all
-  std::vector<double> steadyPaints;  // pixels repainted after steady ticks
   std::function<void(long)> OnTick;  // after each tick, with the count
+  std::function<void()> OnChange;
 
   void Start() {
-    FormMain->Image1->installEventFilter(this);
     FormMain->N2->trigger();
     TNotifyEvent inner = DispGroup->timer->OnTimer;
     DispGroup->timer->OnTimer = [this, inner](TObject* Sender) {
-      // The paints since the last tick were that tick's.
-      if (steady_) steadyPaints.push_back(since_);
-      since_ = 0;
-      const TDiamonds& before = *DispGroup->diamond;
-      const bool active = before.active > 0;
-      const int y = before.y;
-      const int score = DispGroup->score;
       inner(Sender);
       ++ticks;
-      const TDiamonds& after = *DispGroup->diamond;
-      steady_ = active && after.active > 0 && after.y == y + 1 &&
-                DispGroup->score == score;
+      if (OnChange) OnChange();
       if (!DispGroup->getrunning()) {
         ++restarts;
         QMetaObject::invokeMethod(
-            this, [] { FormMain->N13->trigger(); }, Qt::QueuedConnection);
+            this,
+            [this] {
+              FormMain->N13->trigger();
+              if (OnChange) OnChange();
+            },
+            Qt::QueuedConnection);
       }
       if (OnTick) OnTick(ticks);
     };
   }
+};
+
+// Tells the probe every state the field goes through: after each tick,
+// restart and key, a line "s TIME FINGERPRINT" (TIME on the monotonic
+// clock, the fingerprint of the image's canvas, probe::Fingerprint); after
+// each key also "k KEY MOVED STATE IN HANDLED": the key code, whether the
+// falling piece went one column sideways, the number of the state the key
+// left, when the key event came in and when the window's handler had done
+// with it; and "p TIME" for the start of each paint of the image. The lines
+// are kept and written once the paint after them is done (or, with no
+// paint, at a later tick), so that writing them adds nothing to the path
+// from a key to the screen.
+class TFieldLog : public QObject {
+ public:
+  long states = 0;
+
+  void State() {
+    Keep();
+    if (lines_.size() > 4096) Write();
+  }
+
+  void WatchKeys() {
+    qApp->installEventFilter(this);
+    FormMain->Image1->installEventFilter(this);
+    TForm::TKeyEvent inner = FormMain->OnKeyDown;
+    FormMain->OnKeyDown = [this, inner](TObject* Sender, std::uint16_t& Key,
+                                        TShiftState Shift) {
+      const std::uint16_t key = Key;
+      const TDiamonds* before = DispGroup->diamond;
+      const int x = before->x, y = before->y, active = before->active;
+      inner(Sender, Key, Shift);
+      keyOut_ = probe::NowNs();
+      const TDiamonds* after = DispGroup->diamond;
+      const bool moved = after == before && active > 0 && after->y == y &&
+                         std::abs(after->x - x) == 1;
+      Keep();
+      Line("k %d %d %ld %lld %lld\n", int(key), int(moved), states - 1,
+           static_cast<long long>(keyIn_), static_cast<long long>(keyOut_));
+    };
+  }
+
+  // Writes out the lines kept.
+  void Write() {
+    std::fwrite(lines_.data(), 1, lines_.size(), stdout);
+    std::fflush(stdout);
+    lines_.clear();
+  }
 
  protected:
-  bool eventFilter(QObject*, QEvent* Event) override {
-    if (Event->type() == QEvent::Paint) {
-      double area = 0;
-      for (const QRect& r : static_cast<QPaintEvent*>(Event)->region())
-        area += double(r.width()) * r.height();
-      painted += area;
-      since_ += area;
+  bool eventFilter(QObject* Object, QEvent* Event) override {
+    // The first receiver of a key press; it may go on to the parents.
+    if (Event->type() == QEvent::KeyPress && Object->isWidgetType() &&
+        keyIn_ <= keyOut_)
+      keyIn_ = probe::NowNs();
+    if (Event->type() == QEvent::Paint && Object == FormMain->Image1) {
+      Line("p %lld\n", static_cast<long long>(probe::NowNs()));
+      // Runs once the repaint this paint belongs to has gone to the server.
+      if (!writing_) {
+        writing_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+              writing_ = false;
+              Write();
+            },
+            Qt::QueuedConnection);
+      }
     }
     return false;
   }
 
  private:
-  bool steady_ = false;
-  double since_ = 0;
+  template <class... A>
+  void Line(const char* Format, A... Args) {
+    char line[128];
+    const int n = std::snprintf(line, sizeof line, Format, Args...);
+    lines_.append(line, std::size_t(n));
+  }
+
+  // Keeps the state line of the canvas as it is now.
+  void Keep() {
+    TCanvas* c = FormMain->Image1->Canvas();
+    const std::uint32_t h = probe::Fingerprint([c](int X, int Y) {
+      const TColor p = c->Pixels(X, Y);
+      return std::uint32_t(GetRValue(p) << 16 | GetGValue(p) << 8 |
+                           GetBValue(p));
+    });
+    Line("s %lld %u\n", static_cast<long long>(probe::NowNs()), h);
+    ++states;
+  }
+
+  std::string lines_;
+  bool writing_ = false;
+  std::int64_t keyIn_ = 0;
+  std::int64_t keyOut_ = 0;
 };
 
 double Median(std::vector<double> v) {
@@ -207,6 +182,14 @@ double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   const std::size_t n = v.size();
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The nearest-rank percentile P (0 ... 100) of V.
+double Percentile(std::vector<double> v, double P) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const auto rank = std::size_t(std::ceil(P / 100 * double(v.size())));
+  return v[std::clamp<std::size_t>(rank, 1, v.size()) - 1];
 }
 
 void Finish() {
@@ -221,6 +204,7 @@ int GameChild(int argc, char** argv, const probe::ChildArgs& args) {
   probe::Mark("app_ms", args.mode, args.value);
   Application->CreateForm(FormMain);
   TPlayer player;
+  TFieldLog log;
   const int seconds = int(args.value);
 
   auto rate = [&] {
@@ -240,7 +224,6 @@ int GameChild(int argc, char** argv, const probe::ChildArgs& args) {
           probe::Print("rate", ticks / wall);
           probe::Print("restarts", double(player.restarts));
           probe::Print("cpu_share", (probe::CpuSeconds() - cpu0) / wall);
-          probe::Print("painted_per_tick", player.painted / ticks);
           probe::Print("hwm_kb", double(probe::StatusKb("VmHWM")));
           Finish();
         });
@@ -256,7 +239,6 @@ int GameChild(int argc, char** argv, const probe::ChildArgs& args) {
       if (n == 1) {
         *cpu0 = probe::CpuSeconds();
         *t0 = probe::NowNs();
-        player.steadyPaints.clear();
       }
       if (n != last) return;
       const double cpu = probe::CpuSeconds() - *cpu0;
@@ -267,17 +249,28 @@ int GameChild(int argc, char** argv, const probe::ChildArgs& args) {
       probe::Print("slow_share", cpu / wall);
       probe::Print("slow_ticks", double(last - 1));
       probe::Print("slow_restarts", double(player.restarts));
-      const std::vector<double>& p = player.steadyPaints;
-      probe::Print("steady_ticks", double(p.size()));
-      probe::Print("steady_paint_median", Median(p));
-      probe::Print("steady_paint_max",
-                   p.empty() ? 0 : *std::max_element(p.begin(), p.end()));
-      double sum = 0;
-      for (double a : p) sum += a;
-      probe::Print("steady_paint_mean", p.empty() ? 0 : sum / double(p.size()));
       Finish();
     };
     player.Start();
+  };
+
+  // Plays at the period in args.value (500 or 1) until ended, telling the
+  // probe where the field is and every state it goes through.
+  auto keys = [&] {
+    player.OnChange = [&] { log.State(); };
+    player.Start();
+    if (args.value == 1)
+      for (int i = 0; i < 5; ++i) FormMain->N11->trigger();  // 500 ... 1 ms
+    log.WatchKeys();
+    const QPoint at = FormMain->Image1->mapTo(FormMain, QPoint(0, 0));
+    std::printf("window %llu\n",
+                static_cast<unsigned long long>(FormMain->winId()));
+    probe::Print("interval_ms", DispGroup->getinterval());
+    probe::Print("field_x", at.x());
+    probe::Print("field_y", at.y());
+    log.State();
+    log.Write();
+    probe::Print("ready", 1);
   };
 
   probe::FirstPaint painted(FormMain, [&] {
@@ -291,6 +284,7 @@ int GameChild(int argc, char** argv, const probe::ChildArgs& args) {
       if (args.mode == "idle") return probe::MeasureIdle(seconds, Finish);
       if (args.mode == "rate") return rate();
       if (args.mode == "slow") return slow();
+      if (args.mode == "keys") return keys();
       std::fprintf(stderr, "unknown mode %s\n", args.mode.c_str());
       Finish();
     });
@@ -328,6 +322,7 @@ class TDriver {
     // The time is taken as late as possible: just before the process starts.
     return {Game ? self_ : bare_, {"--child", "startup", "@"}, 0};
   }
+  QProcessEnvironment Environment() const { return env_; }
 
   // Runs the children side by side and returns their figures, in order.
   // Exits the program when any of them fails.
@@ -353,10 +348,7 @@ class TDriver {
             qPrintable(Children[i].program),
             qPrintable(Children[i].args.join(' ')),
             qPrintable(QString::fromLocal8Bit(p.readAllStandardError())));
-        if (p.state() != QProcess::NotRunning) {
-          p.kill();  // by its own process id
-          p.waitForFinished(3000);
-        }
+        StopProcess(&p);
         std::exit(1);
       }
       TFigures f;
@@ -374,6 +366,284 @@ class TDriver {
   QString self_;
   QString bare_;
 };
+
+// ------------------------------------------------------------ key to screen
+
+// Where the time of a seen move went, in ms: from the press to the key
+// event coming in, to the window's handler having done with it (the bare
+// widget's: 0), to the start of the paint that showed it (the last one
+// begun before the change was seen), to the change seen.
+struct TPath {
+  std::vector<double> in, handled, paint, seen;
+};
+
+struct TLatency {
+  std::vector<double> ms;  // press to the change that showed the move
+  TPath path;
+  long presses = 0;
+  long unmoved = 0;    // the game's piece could not move (or none fell)
+  long lost = 0;       // no change showed the move within a second
+  long unmatched = 0;  // pictures the game's states do not explain
+};
+
+// One key-to-screen run: a child (the game's or the bare one's "keys"
+// mode) on the session, Left and Right alternately pressed on it until
+// Presses moves have been seen, with 20 ... 80 ms (uniformly random) after
+// each.
+//
+// A change of the window is taken as the screen showing the key's effect
+// when its pixels show it: for the bare widget, the rectangle filled at the
+// press's place; for the game, a state of the field the game reached after
+// the key moved its piece (by the fingerprint of the pixels read back, and
+// the latest state with that fingerprint logged before the change was
+// seen). The time of the change is when it was read; when more changes
+// came in while its pixels were read back, the picture may be theirs, and
+// the time is when the picture arrived.
+class TKeyRun {
+ public:
+  TKeyRun(const XSession& Session, TKeyProbe& Probe, bool Game)
+      : session_(Session), probe_(Probe), game_(Game) {}
+  ~TKeyRun() { StopProcess(&child_); }
+
+  bool Run(const QString& Program, int PeriodMs, int Presses, unsigned Seed,
+           TLatency* Out, QString* Error) {
+    child_.setProcessEnvironment(session_.Environment());
+    child_.start(Program, {"--child", "keys", QString::number(PeriodMs)});
+    if (!WaitUntil(
+            [&] {
+              Read();
+              return figures_.count("ready") ||
+                     child_.state() == QProcess::NotRunning;
+            },
+            30000) ||
+        !figures_.count("ready")) {
+      *Error = "the child did not get ready: " +
+               QString::fromLocal8Bit(child_.readAllStandardError());
+      return false;
+    }
+    if (game_ && figures_["interval_ms"] != PeriodMs) {
+      *Error = QString("the game runs at %1 ms").arg(figures_["interval_ms"]);
+      return false;
+    }
+    const QString id = QString::number(window_);
+    probe_.Watch(window_);
+    session_.Run("xdotool", {"windowactivate", "--sync", id});
+    if (!WaitUntil(
+            [&] { return session_.Run("xdotool", {"getactivewindow"}) == id; },
+            5000)) {
+      *Error = "the window did not get the keyboard focus";
+      return false;
+    }
+    Idle(500);
+
+    std::mt19937 rng(Seed);
+    std::uniform_int_distribution<int> gap(20, 80);
+    std::size_t key = 0;  // the game's line for this press
+    while (long(Out->ms.size()) < Presses && Out->presses < 3L * Presses) {
+      Idle(gap(rng));
+      const bool left = Out->presses % 2 == 0;
+      ++Out->presses;
+      const std::int64_t t0 = probe_.Press(left ? 0xff51 : 0xff53);
+      frames_.clear();
+      checked_ = 0;
+      double latency = -1;
+      std::int64_t shown = 0;  // when the change that showed it was seen
+      bool unmoved = false;
+      while (latency < 0 && !unmoved && probe::NowNs() - t0 < kSecond) {
+        probe_.Wait(5);
+        std::int64_t seen = 0;
+        const int changes = probe_.Drain(&seen);
+        Read();
+        if (changes > 0 && !Look(seen, Out)) {
+          *Error = "the window is gone";
+          return false;
+        }
+        if (!game_) {
+          if (!frames_.empty()) {
+            shown = frames_.back().t;
+            latency = Ms(shown - t0);
+          }
+          continue;
+        }
+        if (keys_.size() <= key) continue;
+        const TKey& k = keys_[key];
+        if (k.code != (left ? VK_LEFT : VK_RIGHT)) {
+          *Error = "the game's keys are not the ones pressed";
+          return false;
+        }
+        if (!k.moved) unmoved = true;
+        for (; latency < 0 && checked_ < frames_.size(); ++checked_) {
+          const long state = Explain(frames_[checked_]);
+          if (state < 0) ++Out->unmatched;
+          if (state >= k.state) {
+            shown = frames_[checked_].t;
+            latency = Ms(shown - t0);
+          }
+        }
+      }
+      if (game_) {
+        // Every press reaches the game; its line may still be on its way.
+        if (!WaitUntil(
+                [&] {
+                  Read();
+                  return keys_.size() > key;
+                },
+                5000)) {
+          *Error = "the game did not see a key";
+          return false;
+        }
+        unmoved = !keys_[key].moved;
+        ++key;
+      }
+      if (latency >= 0) {
+        Out->ms.push_back(latency);
+        samples_.push_back(
+            {t0, game_ ? key - 1 : std::size_t(Out->presses - 1), shown});
+      } else if (unmoved)
+        ++Out->unmoved;
+      else
+        ++Out->lost;
+    }
+    Idle(600);  // the bare widget writes its times with its clock
+    StopProcess(&child_);
+    Trace(&Out->path);
+    return true;
+  }
+
+ private:
+  static constexpr std::int64_t kSecond = 1000000000;
+
+  struct TState {
+    std::int64_t t;
+    std::uint32_t hash;
+  };
+  struct TKey {
+    int code;
+    bool moved;
+    long state;
+    std::int64_t in, handled;  // the bare widget's: only in
+  };
+  struct TFrame {
+    std::int64_t t;
+    std::uint32_t hash;
+  };
+
+  struct TSample {
+    std::int64_t pressed;
+    std::size_t key;
+    std::int64_t seen;
+  };
+
+  static double Ms(std::int64_t Ns) { return double(Ns) * 1e-6; }
+
+  // Splits each seen move along its path (TPath), where the child's times
+  // for it are in.
+  void Trace(TPath* Path) const {
+    for (const TSample& s : samples_) {
+      if (s.key >= keys_.size()) continue;
+      const TKey& k = keys_[s.key];
+      const std::int64_t done = game_ ? k.handled : k.in;
+      // The paint that showed it: the last one begun before it was seen.
+      const auto after =
+          std::upper_bound(paints_.begin(), paints_.end(), s.seen);
+      if (after == paints_.begin() || *(after - 1) < done) continue;
+      const auto paint = after - 1;
+      Path->in.push_back(Ms(k.in - s.pressed));
+      Path->handled.push_back(game_ ? Ms(k.handled - k.in) : 0);
+      Path->paint.push_back(Ms(*paint - done));
+      Path->seen.push_back(Ms(s.seen - *paint));
+    }
+  }
+
+  // Takes in what the child has written.
+  void Read() {
+    while (child_.waitForReadyRead(0)) {
+    }
+    buffer_ += child_.readAllStandardOutput();
+    for (int n; (n = buffer_.indexOf('\n')) >= 0; buffer_.remove(0, n + 1)) {
+      const QList<QByteArray> w = buffer_.left(n).split(' ');
+      if (w[0] == "s" && w.size() == 3)
+        states_.push_back({w[1].toLongLong(), w[2].toUInt()});
+      else if (w[0] == "k" && w.size() == 6)
+        keys_.push_back({w[1].toInt(), w[2] == "1", w[3].toLong(),
+                         w[4].toLongLong(), w[5].toLongLong()});
+      else if (w[0] == "k" && w.size() == 2)
+        keys_.push_back({0, true, 0, w[1].toLongLong(), 0});
+      else if (w[0] == "p" && w.size() == 2)
+        paints_.push_back(w[1].toLongLong());
+      else if (w[0] == "window" && w.size() == 2)
+        window_ = w[1].toUInt();
+      else if (w.size() == 2)
+        figures_[w[0].toStdString()] = w[1].toDouble();
+    }
+  }
+
+  // Lets the window change without looking, for Ms milliseconds.
+  void Idle(int Ms) {
+    const std::int64_t end = probe::NowNs() + Ms * std::int64_t(1000000);
+    for (std::int64_t now; (now = probe::NowNs()) < end;) {
+      probe_.Wait(int((end - now) / 1000000) + 1);
+      std::int64_t seen;
+      probe_.Drain(&seen);
+      Read();
+    }
+  }
+
+  // Reads back the pixels after a change seen at Seen; a picture that shows
+  // the key's effect becomes a frame (the bare widget's) or every picture
+  // does (the game's, judged once its key line is in).
+  bool Look(std::int64_t Seen, const TLatency* Out) {
+    const int x = int(figures_["field_x"]), y = int(figures_["field_y"]);
+    int meanwhile = 0;
+    std::int64_t reply = 0;
+    if (game_) {
+      if (!probe_.Grab(x, y, probe::kFieldWidth, probe::kFieldHeight, &pixels_,
+                       &meanwhile, &reply))
+        return false;
+      Read();
+      const auto* p = pixels_.data();
+      frames_.push_back(
+          {meanwhile ? reply : Seen, probe::Fingerprint([p](int X, int Y) {
+             return p[Y * probe::kFieldWidth + X];
+           })});
+      return true;
+    }
+    // The rectangle of the latest press, filled red.
+    const QRect r = probe::KeySlot(Out->presses);
+    if (!probe_.Grab(x + r.x(), y + r.y(), r.width(), r.height(), &pixels_,
+                     &meanwhile, &reply))
+      return false;
+    if (std::all_of(pixels_.begin(), pixels_.end(),
+                    [](std::uint32_t p) { return p == 0xFF0000; }))
+      frames_.push_back({meanwhile ? reply : Seen, 0});
+    return true;
+  }
+
+  // The number of the state Frame shows: the latest with its fingerprint
+  // logged before it was seen; -1 when there is none.
+  long Explain(const TFrame& Frame) const {
+    for (long i = long(states_.size()) - 1; i >= 0; --i)
+      if (states_[i].hash == Frame.hash && states_[i].t < Frame.t) return i;
+    return -1;
+  }
+
+  const XSession& session_;
+  TKeyProbe& probe_;
+  const bool game_;
+  QProcess child_;
+  QByteArray buffer_;
+  std::uint32_t window_ = 0;
+  TFigures figures_;
+  std::vector<TState> states_;
+  std::vector<TKey> keys_;
+  std::vector<std::int64_t> paints_;
+  std::vector<TFrame> frames_;
+  std::vector<TSample> samples_;
+  std::size_t checked_ = 0;
+  std::vector<std::uint32_t> pixels_;
+};
+
+// ------------------------------------------------------------ printing
 
 std::vector<double> Column(const std::vector<TFigures>& Runs,
                            const char* Name) {
@@ -402,38 +672,60 @@ std::string LoadAverage() {
   return f.readAll().split(' ').mid(0, 3).join(' ').toStdString();
 }
 
-void Row(const char* Measure, const std::string& Game, const std::string& Bare,
-         const std::string& Ratio, const char* Goal, bool Met) {
-  std::printf("%-34s %14s %12s %12s %10s  %s\n", Measure, Game.c_str(),
-              Bare.c_str(), Ratio.c_str(), Goal, Met ? "met" : "NOT MET");
-}
-
 std::string Fmt(const char* Format, double v) {
   char buf[64];
   std::snprintf(buf, sizeof buf, Format, v);
   return buf;
 }
 
+// One row of the table; an empty Goal has no verdict.
+void Row(const char* Measure, const std::string& Game, const std::string& Bare,
+         const std::string& Ratio, const char* Goal, bool Met) {
+  std::printf("%-38s %12s %12s %12s %10s  %s\n", Measure, Game.c_str(),
+              Bare.c_str(), Ratio.c_str(), Goal,
+              *Goal ? (Met ? "met" : "NOT MET") : "");
+}
+
 int Driver(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  int runs = 3, startups = 7;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--runs") == 0) runs = std::atoi(argv[i + 1]);
-    if (std::strcmp(argv[i], "--startups") == 0)
-      startups = std::atoi(argv[i + 1]);
+  int runs = 3, startups = 7, presses = 250;
+  bool keysOnly = false;
+  for (int i = 1; i < argc; ++i) {
+    const bool value = i + 1 < argc;
+    if (std::strcmp(argv[i], "--keys-only") == 0)
+      keysOnly = true;
+    else if (value && std::strcmp(argv[i], "--runs") == 0)
+      runs = std::atoi(argv[++i]);
+    else if (value && std::strcmp(argv[i], "--startups") == 0)
+      startups = std::atoi(argv[++i]);
+    else if (value && std::strcmp(argv[i], "--presses") == 0)
+      presses = std::atoi(argv[++i]);
+    else {
+      std::fprintf(stderr,
+                   "usage: bench_window [--runs N] [--startups N] "
+                   "[--presses N] [--keys-only]\n");
+      return 2;
+    }
   }
   runs = std::max(runs, 1);
   startups = std::max(startups, 1);
+  presses = std::max(presses, 1);
   if (!QFileInfo::exists(QCoreApplication::applicationDirPath() +
                          "/bench_bare")) {
     std::fprintf(stderr, "bench_window: bench_bare is not built beside it\n");
     return 1;
   }
 
-  TXServer session;
+  XSession session;
   QString error;
   if (!session.Start(&error)) {
     std::fprintf(stderr, "bench_window: no X server: %s\n", qPrintable(error));
+    return 1;
+  }
+  TKeyProbe probe;
+  std::string why;
+  if (!probe.Connect(session.Display().toStdString(), &why)) {
+    std::fprintf(stderr, "bench_window: %s\n", why.c_str());
     return 1;
   }
   TDriver d(session.Environment());
@@ -441,6 +733,72 @@ int Driver(int argc, char** argv) {
   std::printf("Window bench on X display %s; load average %s\n",
               qPrintable(session.Display()), load0.c_str());
   std::fflush(stdout);
+
+  // Key to screen, bare first and game second at each period.
+  std::map<std::pair<bool, int>, TLatency> latency;
+  unsigned seed = 1;
+  for (int period : {500, 1})
+    for (bool game : {false, true}) {
+      TKeyRun run(session, probe, game);
+      const QString program =
+          game ? QCoreApplication::applicationFilePath()
+               : QCoreApplication::applicationDirPath() + "/bench_bare";
+      if (!run.Run(program, period, presses, seed++, &latency[{game, period}],
+                   &error)) {
+        std::fprintf(stderr, "bench_window: key to screen, %s at %d ms: %s\n",
+                     game ? "game" : "bare", period, qPrintable(error));
+        return 1;
+      }
+    }
+
+  auto keyRows = [&] {
+    for (int period : {500, 1}) {
+      const TLatency& g = latency[{true, period}];
+      const TLatency& b = latency[{false, period}];
+      for (double p : {50.0, 90.0, 99.0}) {
+        const double gp = Percentile(g.ms, p), bp = Percentile(b.ms, p);
+        const std::string name = Fmt("key to screen at %.0f ms, ", period) +
+                                 (p == 50 ? "median" : Fmt("p%.0f", p)) +
+                                 ", ms";
+        const char* goal = p == 99                    ? "<= 1.25 x"
+                           : p == 50 && period == 500 ? "<= 1.1 x"
+                                                      : "";
+        const double limit = p == 99 ? 1.25 : 1.1;
+        Row(name.c_str(), Fmt("%.2f", gp), Fmt("%.2f", bp),
+            Fmt("%.2f x", gp / bp), goal, gp <= limit * bp);
+      }
+    }
+  };
+  auto keyRuns = [&] {
+    for (int period : {500, 1})
+      for (bool game : {true, false}) {
+        const TLatency& l = latency[{game, period}];
+        std::printf(
+            "  key to screen %3d ms %s: %zu moves seen of %ld presses (%ld "
+            "did not move, %ld not seen in 1 s, %ld pictures unexplained); "
+            "min %.2f, max %.2f ms\n",
+            period, game ? "game" : "bare", l.ms.size(), l.presses, l.unmoved,
+            l.lost, l.unmatched, Percentile(l.ms, 0), Percentile(l.ms, 100));
+        for (double p : {50.0, 99.0})
+          std::printf(
+              "    path, %s of %zu, ms: key event in %.3f, handled %.3f, "
+              "paint begun %.3f, change seen %.3f\n",
+              p == 50 ? "median" : "p99", l.path.in.size(),
+              Percentile(l.path.in, p), Percentile(l.path.handled, p),
+              Percentile(l.path.paint, p), Percentile(l.path.seen, p));
+      }
+  };
+  if (keysOnly) {
+    session.Stop();
+    std::printf("load average at the end %s; key to screen %d moves each\n\n",
+                LoadAverage().c_str(), presses);
+    std::printf("%-38s %12s %12s %12s %10s\n", "measure", "game", "bare",
+                "ratio", "goal");
+    keyRows();
+    std::printf("\nruns:\n");
+    keyRuns();
+    return 0;
+  }
 
   // Start-up: one of each first to warm the caches, then alternately.
   d.Run({d.Startup(false)});
@@ -454,19 +812,19 @@ int Driver(int argc, char** argv) {
     (gameFirst ? bareStart : gameStart).push_back(b);
   }
 
-  // Ticks at 1 ms and peak memory, one process at a time, alternately.
+  // Ticks at 1 ms and peak memory, the game and the bare timer side by
+  // side, so that both see the same load of a shared machine (each uses a
+  // few per cent of a core).
   std::vector<TFigures> gameRate, bareRate;
   for (int i = 0; i < runs; ++i) {
-    const bool gameFirst = i % 2;
-    const TFigures a =
-        d.Run({gameFirst ? d.Game("rate", 10) : d.Bare("rate", 10)})[0];
-    const TFigures b =
-        d.Run({gameFirst ? d.Bare("rate", 10) : d.Game("rate", 10)})[0];
-    (gameFirst ? gameRate : bareRate).push_back(a);
-    (gameFirst ? bareRate : gameRate).push_back(b);
+    const std::vector<TFigures> f =
+        d.Run({d.Game("rate", 10), d.Bare("rate", 10)});
+    gameRate.push_back(f[0]);
+    bareRate.push_back(f[1]);
   }
 
-  // The quiet runs, side by side.
+  // The quiet runs, side by side: each uses a tiny fraction of a core, and
+  // CPU time is counted per process.
   std::vector<TChild> quiet;
   for (int i = 0; i < runs; ++i) quiet.push_back(d.Game("slow", 30));
   for (int i = 0; i < runs; ++i) quiet.push_back(d.Game("idle", 10));
@@ -477,21 +835,25 @@ int Driver(int argc, char** argv) {
   const std::vector<TFigures> bareIdle(q.begin() + 2 * runs, q.end());
   session.Stop();
 
-  std::printf(
-      "load average at the end %s; medians of %d runs (start-up %d)\n\n",
-      LoadAverage().c_str(), runs, startups);
-  std::printf("%-34s %14s %12s %12s %10s\n", "measure", "game", "bare", "ratio",
-              "goal");
-
   for (double ms : Column(gameRate, "interval_ms"))
     if (ms != 1) {
       std::fprintf(stderr, "bench_window: the game ran at %g ms, not 1\n", ms);
       return 1;
     }
+
+  std::printf(
+      "load average at the end %s; key to screen %d moves each; clock "
+      "figures medians of %d runs (start-up %d)\n\n",
+      LoadAverage().c_str(), presses, runs, startups);
+  std::printf("%-38s %12s %12s %12s %10s\n", "measure", "game", "bare", "ratio",
+              "goal");
+
+  keyRows();
+
   const double gr = Median(Column(gameRate, "rate"));
   const double br = Median(Column(bareRate, "rate"));
   Row("ticks/s at 1 ms (10 s)", Fmt("%.1f", gr), Fmt("%.1f", br),
-      Fmt("%.1f %%", 100 * gr / br), ">= 97 %", gr >= 0.97 * br);
+      Fmt("%.1f %%", 100 * gr / br), ">= 98 %", gr >= 0.98 * br);
 
   const double sc = Median(Column(slow, "slow_share"));
   Row("CPU at 500 ms (30 s), % of a core", Fmt("%.4f %%", 100 * sc), "", "",
@@ -499,24 +861,26 @@ int Driver(int argc, char** argv) {
   const double ic = Median(Column(idle, "idle_share"));
   const double bic = Median(Column(bareIdle, "idle_share"));
   Row("CPU, no game (10 s), % of a core", Fmt("%.4f %%", 100 * ic),
-      Fmt("%.4f %%", 100 * bic), "", "<= 0.02 %", ic <= 0.0002);
+      Fmt("%.4f %%", 100 * bic), "", "", true);
+  const std::vector<double> timers = Column(idle, "idle_timer_events");
+  const double most =
+      timers.empty() ? 0 : *std::max_element(timers.begin(), timers.end());
+  Row("timer events, no game (10 s)", Fmt("%.0f", most),
+      Fmt("%.0f", Median(Column(bareIdle, "idle_timer_events"))), "", "0",
+      most == 0);
 
   const double gs = Median(Column(gameStart, "startup_ms"));
   const double bs = Median(Column(bareStart, "startup_ms"));
   Row("start-up to first paint, ms", Fmt("%.1f", gs), Fmt("%.1f", bs),
-      Fmt("%.2f x", gs / bs), "<= 1.2 x", gs <= 1.2 * bs);
+      Fmt("%.2f x", gs / bs), "<= 1.1 x", gs <= 1.1 * bs);
 
   const double gm = Median(Column(gameRate, "hwm_kb")) / 1024;
   const double bm = Median(Column(bareRate, "hwm_kb")) / 1024;
   Row("peak resident memory, MiB", Fmt("%.2f", gm), Fmt("%.2f", bm),
-      Fmt("%+.2f MiB", gm - bm), "<= +4 MiB", gm - bm <= 4);
-
-  const double sp = Median(Column(slow, "steady_paint_median"));
-  Row("repainted per steady tick, px", Fmt("%.0f", sp), "",
-      Fmt("%.2f %%", 100 * sp / kFieldPixels), "<= 5 %",
-      sp <= 0.05 * kFieldPixels);
+      Fmt("%+.2f MiB", gm - bm), "<= +2 MiB", gm - bm <= 2);
 
   std::printf("\nruns:\n");
+  keyRuns();
   std::printf("  ticks/s at 1 ms     game %s; bare %s\n",
               List(Column(gameRate, "rate"), "%.1f").c_str(),
               List(Column(bareRate, "rate"), "%.1f").c_str());
@@ -525,8 +889,6 @@ int Driver(int argc, char** argv) {
               List(Column(bareRate, "cpu_share"), "%.3f").c_str());
   std::printf("  restarts in 10 s    %s\n",
               List(Column(gameRate, "restarts"), "%.0f").c_str());
-  std::printf("  repainted per tick at 1 ms, px: %s\n",
-              List(Column(gameRate, "painted_per_tick"), "%.0f").c_str());
   std::printf("  CPU at 500 ms, s in 30 s: %s (ticks %s, restarts %s)\n",
               List(Column(slow, "slow_cpu_s"), "%.4f").c_str(),
               List(Column(slow, "slow_ticks"), "%.0f").c_str(),
@@ -535,7 +897,7 @@ int Driver(int argc, char** argv) {
               List(Column(idle, "idle_cpu_s"), "%.5f").c_str(),
               List(Column(bareIdle, "idle_cpu_s"), "%.5f").c_str());
   std::printf("  timer events, no game, 10 s: game %s; bare %s\n",
-              List(Column(idle, "idle_timer_events"), "%.0f").c_str(),
+              List(timers, "%.0f").c_str(),
               List(Column(bareIdle, "idle_timer_events"), "%.0f").c_str());
   std::printf("  start-up ms         game %s; bare %s\n",
               List(Column(gameStart, "startup_ms"), "%.1f").c_str(),
@@ -547,13 +909,6 @@ int Driver(int argc, char** argv) {
   std::printf("  VmHWM kB            game %s; bare %s\n",
               List(Column(gameRate, "hwm_kb"), "%.0f").c_str(),
               List(Column(bareRate, "hwm_kb"), "%.0f").c_str());
-  std::printf(
-      "  steady ticks at 500 ms: %s; px repainted median %s, "
-      "mean %s, max %s\n",
-      List(Column(slow, "steady_ticks"), "%.0f").c_str(),
-      List(Column(slow, "steady_paint_median"), "%.0f").c_str(),
-      List(Column(slow, "steady_paint_mean"), "%.0f").c_str(),
-      List(Column(slow, "steady_paint_max"), "%.0f").c_str());
   return 0;
 }
 

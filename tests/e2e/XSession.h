@@ -1,31 +1,28 @@
-// Drives the real program in a real X server, as a player would: a private
-// Xvfb with openbox managing its windows, real key presses and clicks through
-// xdotool (XTEST), sizes from xwininfo and xprop, and pixels from screenshots
-// taken with ImageMagick's import.
+// A private X server for programs under test and benchmarks: Xvfb with
+// openbox managing its windows, and the X tools run on it.
 //
 // XSession starts its own server on a display number that Xvfb picks itself
 // (-displayfd), so nothing already running is touched; ZELVORA_E2E_DISPLAY
 // names a running server to use instead. It stops only what it started, by
-// process id. Game starts the built program on the session and ends it, by
-// process id, if it is still running at the end.
+// process id.
 //
 // Waits poll for what they wait for, with a time limit; nothing sleeps for
 // a fixed time where something can be awaited.
 #pragma once
 
 #include <QImage>
-#include <QMargins>
 #include <QProcess>
-#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
-#include <optional>
-#include <vector>
 
 // Polls Condition every 20 ms until it holds or TimeoutMs has passed.
 bool WaitUntil(const std::function<bool()>& Condition, int TimeoutMs = 10000);
+
+// Ends a process this program started, by its process id: asks it to
+// terminate, then kills it if it has not ended within 3 s.
+void StopProcess(QProcess* Process);
 
 class XSession {
  public:
@@ -60,88 +57,4 @@ class XSession {
   std::unique_ptr<QProcess> xvfb_;
   std::unique_ptr<QProcess> wm_;
   QString configDir_;
-};
-
-// Where a top-level window is: its client area (absolute) and the frame the
-// window manager put around it.
-struct WindowGeometry {
-  QRect client;
-  QMargins frame;
-  bool viewable = false;
-  QRect Outer() const { return client.marginsAdded(frame); }
-};
-
-// The real program on a session.
-class Game {
- public:
-  explicit Game(XSession& Session);
-  ~Game();  // ends the program, by its process id, if it still runs
-
-  // Starts the program with Extra added to its environment and waits until
-  // its main window is framed, shown and painted with its menu bar. False
-  // (with a reason in *Error) when that does not happen.
-  bool Launch(QString* Error, const QStringList& Extra = {});
-
-  QString Window() const { return window_; }
-  WindowGeometry Geometry() const;
-  QImage Screenshot() const { return session_.Screenshot(); }
-
-  // The menu bar's items, left to right, in screen coordinates, as they are
-  // seen in Shot: runs of text separated by wider gaps.
-  std::vector<QRect> MenuBarItems(const QImage& Shot) const;
-  // Clicks menu-bar item Index (0 Game, 1 Settings, 2 About, 3 Exit).
-  bool ClickMenuBar(int Index);
-  // Opens menu Menu of the menu bar and clicks its Item-th command
-  // (separators do not count).
-  bool ClickMenuItem(int Menu, int Item);
-
-  // Presses and releases a key (an xdotool key name) on the active window.
-  void Key(const QString& Name);
-  // Makes the window the active one, so that keys reach it.
-  bool Activate();
-
-  // Waits for the program to end; its exit code, or nullopt if it runs on.
-  std::optional<int> WaitForExit(int TimeoutMs = 10000);
-  bool Running() const;
-  QString Output() const;  // what it wrote to standard error so far
-
- private:
-  XSession& session_;
-  QProcess process_;
-  QString window_;
-  QString errors_;  // the file its standard error goes to
-};
-
-// Reads the game's field from a screenshot, cell by cell, against the tile
-// sheet the program draws from.
-class FieldReader {
- public:
-  static constexpr int kCell = 16;
-  static constexpr int kColumns = 16;  // 0 ... 15, walls at 0 and 15
-  static constexpr int kRows = 21;     // 0 score, 1 ceiling, 20 floor
-
-  // Loads the tile sheet from the source tree.
-  FieldReader();
-  bool Loaded() const { return !sheet_.isNull(); }
-
-  // Finds the image's top-left corner in Shot, inside Area: where the
-  // ceiling's first tile lies one cell below it.
-  std::optional<QPoint> FindOrigin(const QImage& Shot, const QRect& Area) const;
-
-  // Whether cell (Col, Row) at Origin shows Tile exactly; transparent
-  // drawing shows the background (white or the grid colour) where the tile
-  // has the key colour.
-  bool Shows(const QImage& Shot, QPoint Origin, int Col, int Row, int Tile,
-             bool Transparent) const;
-  // The tile (4 ... 14) of a falling piece shown in the cell, or -1.
-  int PieceTile(const QImage& Shot, QPoint Origin, int Col, int Row) const;
-  // The cells of the play area that show a falling piece's tile.
-  std::vector<QPoint> Piece(const QImage& Shot, QPoint Origin) const;
-  // Whether the cell is empty background: white, with the grid's lines
-  // along its top and left edges when Grid.
-  bool Empty(const QImage& Shot, QPoint Origin, int Col, int Row,
-             bool Grid) const;
-
- private:
-  QImage sheet_;
 };

@@ -1,20 +1,18 @@
 # End to end: the real program in a real X server. The tests start their own
 # Xvfb with openbox, drive the program with xdotool and read it back with
-# xwininfo, xprop and screenshots (see e2e/XSession.h).
+# xwininfo, xprop and screenshots (see e2e/Game.h and e2e/XSession.h).
 if(NOT TARGET zelvora)
   return()
 endif()
 
+include(${CMAKE_CURRENT_LIST_DIR}/xsession.cmake)
 add_library(e2e_driver STATIC
-  ${CMAKE_CURRENT_LIST_DIR}/XSession.h
-  ${CMAKE_CURRENT_LIST_DIR}/XSession.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/Game.h
+  ${CMAKE_CURRENT_LIST_DIR}/Game.cpp)
 target_compile_definitions(e2e_driver PRIVATE
   ZELVORA_BIN="$<TARGET_FILE:zelvora>"
-  ZELVORA_TILES="${PROJECT_SOURCE_DIR}/resources/tiles.bmp"
-  ZELVORA_ASAN_SUPP="${CMAKE_CURRENT_LIST_DIR}/asan.supp"
-  ZELVORA_LSAN_SUPP="${CMAKE_CURRENT_LIST_DIR}/lsan.supp")
-target_include_directories(e2e_driver PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(e2e_driver PUBLIC Qt6::Gui)
+  ZELVORA_TILES="${PROJECT_SOURCE_DIR}/resources/tiles.bmp")
+target_link_libraries(e2e_driver PUBLIC xsession)
 add_dependencies(e2e_driver zelvora)
 
 add_executable(e2e_tests ${CMAKE_CURRENT_LIST_DIR}/test_program.cpp

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "XSession.h"
+#include "Game.h"
 
 namespace {
 

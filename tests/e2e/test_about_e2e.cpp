@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "XSession.h"
+#include "Game.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "XSession.h"
+#include "Game.h"
 
 namespace {
 
