@@ -58,28 +58,32 @@ bool Game::Launch(QString* Error, const QStringList& Extra) {
   }
   process_.setStandardErrorFile(errors_);
   process_.start(ZELVORA_BIN, {});
-  if (!process_.waitForStarted(10000)) {
+  if (!process_.waitForStarted(kStartUpMs)) {
     *Error = "the program did not start: " + process_.errorString();
     return false;
   }
   const QString pid = QString::number(process_.processId());
-  const bool found = WaitUntil([&] {
-    window_ = session_
-                  .Run("xdotool", {"search", "--all", "--onlyvisible", "--pid",
-                                   pid, "--name", "^Zelvora$"})
-                  .section('\n', 0, 0);
-    return !window_.isEmpty() || !Running();
-  });
+  const bool found = WaitUntil(
+      [&] {
+        window_ = session_
+                      .Run("xdotool", {"search", "--all", "--onlyvisible",
+                                       "--pid", pid, "--name", "^Zelvora$"})
+                      .section('\n', 0, 0);
+        return !window_.isEmpty() || !Running();
+      },
+      kStartUpMs);
   if (!found || window_.isEmpty()) {
     *Error = "no window appeared; the program said: " + Output();
     return false;
   }
   // Framed by the window manager, and painted: its menu bar shows.
-  const bool ready = WaitUntil([&] {
-    const WindowGeometry g = Geometry();
-    return g.viewable && !g.frame.isNull() &&
-           MenuBarItems(Screenshot()).size() == 4;
-  });
+  const bool ready = WaitUntil(
+      [&] {
+        const WindowGeometry g = Geometry();
+        return g.viewable && !g.frame.isNull() &&
+               MenuBarItems(Screenshot()).size() == 4;
+      },
+      kStartUpMs);
   if (!ready) {
     const WindowGeometry g = Geometry();
     const QImage shot = Screenshot();

@@ -65,11 +65,13 @@ bool XSession::Start(QString* Error) {
   xvfb_->start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24",
                         "-nolisten", "tcp", "-noreset"});
   QByteArray number;
-  const bool listening = WaitUntil([&] {
-    xvfb_->waitForReadyRead(50);
-    number += xvfb_->readAllStandardOutput();
-    return number.contains('\n') || xvfb_->state() == QProcess::NotRunning;
-  });
+  const bool listening = WaitUntil(
+      [&] {
+        xvfb_->waitForReadyRead(50);
+        number += xvfb_->readAllStandardOutput();
+        return number.contains('\n') || xvfb_->state() == QProcess::NotRunning;
+      },
+      kStartUpMs);
   bool ok = false;
   number.trimmed().toInt(&ok);
   if (!listening || !ok) {
@@ -98,11 +100,13 @@ bool XSession::Start(QString* Error) {
   wm_->setProcessEnvironment(Environment());
   wm_->setProcessChannelMode(QProcess::MergedChannels);
   wm_->start("openbox", args);
-  const bool managing = WaitUntil([&] {
-    return Run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"})
-               .contains("window id") ||
-           wm_->state() == QProcess::NotRunning;
-  });
+  const bool managing = WaitUntil(
+      [&] {
+        return Run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"})
+                   .contains("window id") ||
+               wm_->state() == QProcess::NotRunning;
+      },
+      kStartUpMs);
   if (!managing || wm_->state() == QProcess::NotRunning) {
     *Error = "openbox did not start: " + QString::fromLocal8Bit(wm_->readAll());
     Stop();

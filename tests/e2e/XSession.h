@@ -20,6 +20,12 @@
 // Polls Condition every 20 ms until it holds or TimeoutMs has passed.
 bool WaitUntil(const std::function<bool()>& Condition, int TimeoutMs = 10000);
 
+// How long a server or the program may take to come up. The first start on
+// a fresh machine builds the font cache and loads everything from a cold
+// disk, on a machine that may be busy building: far more than the usual
+// second, and still bounded.
+constexpr int kStartUpMs = 60000;
+
 // Ends a process this program started, by its process id: asks it to
 // terminate, then kills it if it has not ended within 3 s.
 void StopProcess(QProcess* Process);

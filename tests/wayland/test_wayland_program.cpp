@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "Weston.h"
-#include "XSession.h"  // FieldReader, WaitUntil
+#include "Game.h"  // FieldReader, WaitUntil
 #include "gtest/gtest.h"
 
 #ifndef ZELVORA_BIN

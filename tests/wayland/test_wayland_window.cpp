@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "Weston.h"
-#include "XSession.h"  // FieldReader
+#include "Game.h"  // FieldReader
 #include "engine/Udiamonds.h"
 #include "platform/Application.h"
 #include "platform/Graphics.h"
