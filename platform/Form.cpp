@@ -19,6 +19,7 @@
 #include <optional>
 
 #include "platform/Application.h"
+#include "platform/Image.h"
 
 #if ZELVORA_HAVE_XCB
 #include <xcb/xcb.h>
@@ -405,9 +406,12 @@ void TForm::keyPressEvent(QKeyEvent* Event) {
     }
   std::uint16_t key =
       VirtualKey(Event->key(), Event->modifiers().testFlag(Qt::KeypadModifier));
-  if (key != 0 && OnKeyDown)
+  if (key != 0 && OnKeyDown) {
     Handle(
         [&] { OnKeyDown(this, key, ShiftState(Event->modifiers().toInt())); });
+    // What the key drew goes to the screen now, not with the next frame.
+    for (TImage* image : findChildren<TImage*>()) image->Update();
+  }
   QMainWindow::keyPressEvent(Event);
 }
 

@@ -24,7 +24,8 @@
 // Whatever size the window system settles on, the children are laid out for
 // it and OnResize fires.
 //
-// Keys: OnKeyDown gets every key that no control of the form took. Enter
+// Keys: OnKeyDown gets every key that no control of the form took, and what
+// it drew on the form's images is shown at once (TImage::Update). Enter
 // (Return or the keypad's) on a focused push button clicks it; there is no
 // default or cancel button, so Escape does nothing. When a form is shown
 // with no control focused, the first one in tab order takes the focus, and

@@ -36,6 +36,12 @@ void TImage::Schedule() {
     frameTimer_.start(int(kFrameMs - since));
 }
 
+void TImage::Update() {
+  if (!flushPending_) return;
+  frameTimer_.stop();
+  Flush();
+}
+
 // Turns all the drawing since the last flush into one repaint.
 void TImage::Flush() {
   flushPending_ = false;

@@ -14,7 +14,8 @@
 // size or a new picture repaints the whole control. These repaints come at
 // most once a frame (kFrameMs): drawing that follows faster (a 1 ms game
 // clock) is gathered into the next frame, at most that much later, while
-// drawing after a quiet frame is shown at once. The image never takes the
+// drawing after a quiet frame, or before Update(), is shown at once. The
+// image never takes the
 // keyboard focus and asks for no particular size: its parent's layout gives
 // it one.
 #pragma once
@@ -38,6 +39,11 @@ class TImage : public QWidget, public TObject {
   // The picture's bitmap's canvas, the bitmap first made the image's size if
   // it was empty. Owned by the picture; valid while the image lives.
   TCanvas* Canvas();
+
+  // Shows what has been drawn so far now, without waiting for the frame
+  // (forms call it after a key's handler, so that a key's effect is never
+  // gathered into a later frame).
+  void Update();
 
   int Width() const { return width(); }
   int Height() const { return height(); }

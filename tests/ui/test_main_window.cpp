@@ -667,6 +667,24 @@ TEST_F(MainWindow, ImageRepaintsOnlyWhereTheBoardDrew) {
   form->Image1->removeEventFilter(&log);
 }
 
+// Drawing for a key is handed to the window system before the key's handling
+// returns, also within a frame of the last repaint, where a tick's drawing
+// would wait for the frame to end.
+TEST_F(MainWindow, KeysDrawingIsRepaintedWithoutWaitingForTheFrame) {
+  Show();
+  Start();
+  Press(Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return Shown(form->Image1) == Canvas()->Snapshot(); }));
+  for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Left, Qt::Key_Right}) {
+    SCOPED_TRACE(key);
+    Press(key);
+    EXPECT_TRUE(Canvas()->TakeChanged().IsEmpty()) << "still gathered";
+  }
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return Shown(form->Image1) == Canvas()->Snapshot(); }));
+}
+
 TEST_F(MainWindow, ImageShowsThePictureAgainWithoutTheBoardDrawing) {
   Show();
   Start();
