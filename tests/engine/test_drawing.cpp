@@ -16,7 +16,8 @@ TEST_F(BoardTest, ResetBoardBuildsWallsCeilingAndFloorAroundAnEmptyPlayArea) {
   auto check = [&] {
     for (int r = 0; r <= 20; ++r)
       for (int col = 0; col <= 15; ++col) {
-        const bool border = r == 1 || r == 20 || ((col == 0 || col == 15) && r >= 1);
+        const bool border =
+            r == 1 || r == 20 || ((col == 0 || col == 15) && r >= 1);
         EXPECT_EQ(g->board[r][col], border ? 1 : 0) << col << "," << r;
       }
   };
@@ -32,7 +33,10 @@ TEST_F(BoardTest, SheetChangedDerivesCellSizeAndTileCountFromTheSheet) {
     int width, height, cellsize, tilecount;
   };
   constexpr Case cases[] = {
-      {64, 64, 16, 16}, {64, 48, 16, 12}, {80, 64, 20, 12}, {63, 64, 15, 16},
+      {64, 64, 16, 16},
+      {64, 48, 16, 12},
+      {80, 64, 20, 12},
+      {63, 64, 15, 16},
   };
   EXPECT_EQ(g->cellsize, 16);
   EXPECT_EQ(g->tilecount, 16);
@@ -52,12 +56,11 @@ TEST(BoardSheet, RefusesASheetTooNarrowOrWithTooFewTiles) {
     bool accepted;
   };
   constexpr Case cases[] = {
-      {3, 64, false},  // narrower than one pixel per tile
-      {0, 0, false},
-      {64, 16, false},  // 4 tiles: no tile for a piece
-      {64, 31, false},  // still one row of tiles
-      {64, 32, true},   // 8 tiles
-      {4, 2, true},     // 1-pixel tiles, 8 of them
+      {3, 64, false},                    // narrower than one pixel per tile
+      {0, 0, false},   {64, 16, false},  // 4 tiles: no tile for a piece
+      {64, 31, false},                   // still one row of tiles
+      {64, 32, true},                    // 8 tiles
+      {4, 2, true},                      // 1-pixel tiles, 8 of them
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::to_string(k.width) + " x " + std::to_string(k.height));
@@ -78,7 +81,10 @@ TEST_F(BoardTest, DrawTileMapsSheetTilesOntoBoardCells) {
     int sheetX, sheetY;
   };
   constexpr Case cases[] = {
-      {14, 3, 4, 32, 48}, {5, 0, 0, 16, 16}, {0, 15, 20, 0, 0}, {3, 7, 9, 48, 0},
+      {14, 3, 4, 32, 48},
+      {5, 0, 0, 16, 16},
+      {0, 15, 20, 0, 0},
+      {3, 7, 9, 48, 0},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.tile);
@@ -135,7 +141,8 @@ TEST_F(BoardTest, DrawWallsDrawsTheSixtyEightBorderCellsAndNothingElse) {
   int walls = 0;
   for (int r = 0; r <= 20; ++r)
     for (int col = 0; col <= 15; ++col) {
-      const bool border = r == 1 || r == 20 || ((col == 0 || col == 15) && r >= 1);
+      const bool border =
+          r == 1 || r == 20 || ((col == 0 || col == 15) && r >= 1);
       if (border) {
         EXPECT_TRUE(ShowsTile(col, r, 0)) << col << "," << r;
         ++walls;
@@ -193,8 +200,10 @@ TEST_F(BoardTest, DrawGridDrawsPaleLinesOverTheInteriorAndRestoresABlackPen) {
   EXPECT_EQ(c->Pen.Color, clBlack);
   for (int y = 0; y < kFieldHeight; ++y)
     for (int x = 0; x < kFieldWidth; ++x) {
-      const bool vertical = x % 16 == 0 && x >= 16 && x <= 240 && y >= 32 && y <= 319;
-      const bool horizontal = y % 16 == 0 && y >= 32 && y <= 320 && x >= 16 && x <= 239;
+      const bool vertical =
+          x % 16 == 0 && x >= 16 && x <= 240 && y >= 32 && y <= 319;
+      const bool horizontal =
+          y % 16 == 0 && y >= 32 && y <= 320 && x >= 16 && x <= 239;
       ASSERT_EQ(c->Pixels(x, y), vertical || horizontal ? kGrid : clWhite)
           << x << "," << y;
     }
@@ -208,7 +217,8 @@ TEST_F(BoardTest, GridOnDrawsPieceAndHeapOverTheLines) {
   EXPECT_TRUE(ShowsTile(1, 19, 1));
   EXPECT_TRUE(ShowsTile(8, 3, g->diamond->tile)) << "the piece's centre cell";
   EXPECT_EQ(c->Pixels(80, 160), kGrid) << "an empty cell's corner";
-  EXPECT_EQ(c->Pixels(240, 100), kGrid) << "the last line lies on the right wall";
+  EXPECT_EQ(c->Pixels(240, 100), kGrid)
+      << "the last line lies on the right wall";
 }
 
 TEST_F(BoardTest, GridOffClearsThePlayAreaAndLeavesTheLinesOnWallAndFloor) {

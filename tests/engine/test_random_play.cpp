@@ -73,8 +73,8 @@ TEST(RandomPlay, EveryOperationKeepsBoardPieceScoreClockAndCanvasSound) {
     play::TBytes source(bytes.data(), bytes.size());
     const std::string fault = player.Play(source, perRun);
     all.Add(player.coverage);
-    ASSERT_TRUE(fault.empty()) << fault << "ZELVORA_RANDOM_PLAY_RUN=" << run
-                               << " reproduces it";
+    ASSERT_TRUE(fault.empty())
+        << fault << "ZELVORA_RANDOM_PLAY_RUN=" << run << " reproduces it";
   }
   std::cout << "[ random play ] " << all.Text() << "\n";
 

@@ -41,7 +41,8 @@ TEST(Art, TileSheetHasNoPixelOfTheTransparentKey) {
   sheet.LoadFromResourceID(101);
   for (int y = 0; y < 64; ++y)
     for (int x = 0; x < 64; ++x)
-      ASSERT_NE(sheet.Canvas()->Pixels(x, y), TColor(0x00FF00FF)) << x << "," << y;
+      ASSERT_NE(sheet.Canvas()->Pixels(x, y), TColor(0x00FF00FF))
+          << x << "," << y;
 }
 
 TEST(Art, PieceTilesDifferFromEachOtherAndFromTheHeap) {

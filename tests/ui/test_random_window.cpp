@@ -110,8 +110,8 @@ class RandomWindow : public ::testing::Test {
   // image; a board just made is running at 500 ms with the grid off.
   void CheckWindow(bool justStarted) {
     if (form->started != (DispGroup != nullptr))
-      Note("started is " + std::to_string(form->started) +
-           " with the board " + (DispGroup ? "present" : "absent"));
+      Note("started is " + std::to_string(form->started) + " with the board " +
+           (DispGroup ? "present" : "absent"));
     if (!DispGroup) return;
     if (DispGroup->canvas != form->Image1->Canvas())
       Note("the board draws elsewhere than on the image");
@@ -152,8 +152,8 @@ class RandomWindow : public ::testing::Test {
   void Exit() {
     checker.reset();
     if (DispGroup) DispGroup->setinterval(1);
-    for (Qt::Key k : {Qt::Key_Left, Qt::Key_Down, Qt::Key_Space,
-                      Qt::Key_Return, Qt::Key_Up})
+    for (Qt::Key k : {Qt::Key_Left, Qt::Key_Down, Qt::Key_Space, Qt::Key_Return,
+                      Qt::Key_Up})
       QCoreApplication::postEvent(
           form, new QKeyEvent(QEvent::KeyPress, k, Qt::NoModifier));
     QThread::msleep(3);  // not a wait for an event: lets the tick fall due
@@ -190,8 +190,8 @@ class RandomWindow : public ::testing::Test {
     const bool game = DispGroup != nullptr;
     if (op < 40) {
       const TKey& k = kKeys[rng() % std::size(kKeys)];
-      const std::uint16_t vk = VirtualKey(
-          k.key, k.mods.testFlag(Qt::KeypadModifier));
+      const std::uint16_t vk =
+          VirtualKey(k.key, k.mods.testFlag(Qt::KeypadModifier));
       Log("key " + std::to_string(vk));
       if (checker) checker->Before(play::TOp::Key, vk);
       QTest::keyClick(form, k.key, k.mods);

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "Weston.h"
 #include "Game.h"  // FieldReader, WaitUntil
+#include "Weston.h"
 #include "gtest/gtest.h"
 
 #ifndef ZELVORA_BIN

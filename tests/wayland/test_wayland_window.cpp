@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "Weston.h"
 #include "Game.h"  // FieldReader
+#include "Weston.h"
 #include "engine/Udiamonds.h"
 #include "platform/Application.h"
 #include "platform/Graphics.h"

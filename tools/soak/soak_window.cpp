@@ -121,12 +121,11 @@ struct TSoak {
     }
     if (!DispGroup->getrunning())
       return Command(form->N21, play::TOp::SetRunning, 1);
-    static const Qt::Key kKeys[] = {Qt::Key_Left,  Qt::Key_Right,
-                                    Qt::Key_Up,    Qt::Key_Down,
-                                    Qt::Key_Space, Qt::Key_A};
+    static const Qt::Key kKeys[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up,
+                                    Qt::Key_Down, Qt::Key_Space, Qt::Key_A};
     if (r < 960) return Press(kKeys[rng() % std::size(kKeys)]);
-    if (r < 975) return Command(form->N14, play::TOp::SetGrid,
-                                !DispGroup->showgrid);
+    if (r < 975)
+      return Command(form->N14, play::TOp::SetGrid, !DispGroup->showgrid);
     if (r < 985) return Command(form->N21, play::TOp::SetRunning, 0);
     if (r < 990) {
       ++restarts;
@@ -219,9 +218,10 @@ int main(int argc, char* argv[]) {
   if (samples.size() >= 5) {
     const long warm = samples[samples.size() / 5];
     const long top = *std::max_element(samples.begin(), samples.end());
-    std::printf("resident memory: %ld kB at a fifth of the run, %ld kB at "
-                "the end, %ld kB at most\n",
-                warm, samples.back(), top);
+    std::printf(
+        "resident memory: %ld kB at a fifth of the run, %ld kB at "
+        "the end, %ld kB at most\n",
+        warm, samples.back(), top);
     if (samples.back() - warm > 4096) {
       std::printf("memory grew during the run\n");
       status = 3;
