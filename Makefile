@@ -2,7 +2,8 @@
 # Each target first installs whatever system package is missing.
 
 .PHONY: run display test build bench deps-run deps-test deps-package deps-bench clean fuzz \
-  fuzz-merge deps-fuzz soak deps-soak install package package-check fresh-check
+  fuzz-merge deps-fuzz soak deps-soak install package package-check fresh-check \
+  format-check format
 
 build: deps-test
 	cmake --preset dev
@@ -25,13 +26,24 @@ display:
 # The suite twice: the plain Debug build, then the same tests built with
 # AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer (any report
 # fails the test that caused it).
-test: deps-test
+test: deps-test format-check
 	cmake --preset dev
 	cmake --build --preset dev
 	ctest --preset dev
 	cmake --preset asan
 	cmake --build --preset asan
 	ctest --preset asan
+
+# Every C++ file as the tree's .clang-format lays it out: a lint that stops
+# `make test` before it builds. `make format` formats them all.
+CXX_FILES = $(shell find main.cpp engine platform ui tests bench fuzz tools \
+  -name '*.cpp' -o -name '*.h')
+format-check: deps-test
+	@clang-format --dry-run -Werror $(CXX_FILES) || { echo "format-check:" \
+	  "the files above differ from .clang-format; run make format"; exit 1; }
+
+format:
+	clang-format -i $(CXX_FILES)
 
 deps-run:
 	@sh tools/deps.sh run

@@ -8,8 +8,7 @@ QFont CanvasFont(const std::string& name, int points) {
     font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"),
                       QStringLiteral("Noto Sans CJK SC"),
                       QStringLiteral("Microsoft YaHei"),
-                      QStringLiteral("PingFang SC"),
-                      QStringLiteral("SimSun"),
+                      QStringLiteral("PingFang SC"), QStringLiteral("SimSun"),
                       QStringLiteral("sans-serif")});
   } else {
     font.setFamily(QString::fromStdString(name));
