@@ -38,5 +38,7 @@ chroot "$check" sh -eu -c "
   xwininfo -root -tree | grep '\"Zelvora\"'
   sleep 2
   kill -0 \$game
+  kill \$game
+  wait \$game || true
   echo 'package check: installed with apt, the game started and showed its window'
 "
