@@ -116,6 +116,8 @@ void TCanvas::Rebind() {
     devHeight_ = device.height();
     Resample(Rect(0, 0, width_, height_));
   }
+  // Without memory for the device picture the logical one is shown, as at 1.
+  if (owner.device_ && !devBits_) owner.device_.reset();
   // The texts still showing, rasterised for the new ratio.
   std::vector<Showing> texts;
   texts.swap(texts_);
@@ -148,6 +150,24 @@ void TCanvas::Wrote(const TRect& r) {
 void TCanvas::Resample(const TRect& r) {
   if (!devBits_) return;
   const double ratio = owner_->ratio_;
+  const int whole = int(ratio);
+  if (whole == ratio) {
+    // Each logical pixel is a square of device pixels of its own: the first
+    // device row of a logical row is made, then copied.
+    const int left = std::max(r.Left, 0), right = std::min(r.Right, width_);
+    if (left >= right) return;
+    const std::size_t bytes = std::size_t(right - left) * whole * 4;
+    for (int y = std::max(r.Top, 0); y < std::min(r.Bottom, height_); ++y) {
+      const std::uint32_t* in = bits_ + std::ptrdiff_t(y) * stride_;
+      std::uint32_t* out =
+          devBits_ + std::ptrdiff_t(y) * whole * devStride_ + left * whole;
+      for (int x = left; x < right; ++x)
+        std::fill_n(out + (x - left) * whole, whole, in[x]);
+      for (int k = 1; k < whole; ++k)
+        std::memcpy(out + std::ptrdiff_t(k) * devStride_, out, bytes);
+    }
+    return;
+  }
   const int x0 = std::max(DeviceFloor(r.Left, ratio), 0);
   const int x1 = std::min(DeviceCeil(r.Right, ratio), devWidth_);
   const int y0 = std::max(DeviceFloor(r.Top, ratio), 0);

@@ -53,7 +53,7 @@ void TImage::paintEvent(QPaintEvent* Event) {
   bitmap.SetRatio(devicePixelRatioF());
   const QImage& image = bitmap.device_ ? *bitmap.device_ : *bitmap.image_;
   if (image.isNull()) return;
-  const double ratio = bitmap.Ratio();
+  const double ratio = bitmap.device_ ? bitmap.Ratio() : 1;
   QPainter painter(this);
   for (const QRect& r : Event->region()) {
     // The device pixels under r, shown one for one.

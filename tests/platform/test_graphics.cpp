@@ -501,7 +501,9 @@ TEST(CanvasAtARatio, TextIsRasterisedAtDeviceResolution) {
       for (int x = 0; x < c->TextWidth(kScore); ++x)
         logicalInk += c->Pixels(x, y) == clBlack;
     EXPECT_GT(ink, logicalInk * ratio * ratio / 2) << "the text, grown";
-    if (ratio == 2) EXPECT_GT(finer, 10);
+    if (ratio == 2) {
+      EXPECT_GT(finer, 10);
+    }
   }
 }
 

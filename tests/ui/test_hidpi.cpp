@@ -53,7 +53,8 @@ class HighDpi : public ::testing::Test {
 
   void MoveTo(double ratio) {
     QScreen* screen = ScreenAt(ratio);
-    ASSERT_NE(screen, nullptr) << "no screen at " << ratio;
+    ASSERT_NE(screen, nullptr)
+        << "no screen at " << ratio << ": run by ctest, on three screens";
     form->winId();
     form->windowHandle()->setScreen(screen);
     form->move(screen->geometry().topLeft() + QPoint(40, 40));
@@ -267,10 +268,12 @@ TEST_F(HighDpi, AWindowMovedToAnotherScreenIsSharpThereWithTheFieldKept) {
 }
 
 TEST_F(HighDpi, AboutDialogGrowsWithTheRatio) {
+  QScreen* screen = ScreenAt(2);
+  ASSERT_NE(screen, nullptr) << "run by ctest, on three screens";
   TFormAbout about(nullptr);
   about.winId();
-  about.windowHandle()->setScreen(ScreenAt(2));
-  about.move(ScreenAt(2)->geometry().topLeft() + QPoint(40, 40));
+  about.windowHandle()->setScreen(screen);
+  about.move(screen->geometry().topLeft() + QPoint(40, 40));
   about.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
   EXPECT_EQ(about.size(), QSize(319, 245)) << "the same layout";
