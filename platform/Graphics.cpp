@@ -50,21 +50,6 @@ int DeviceRound(int edge, double ratio) {
   return int(std::floor(edge * ratio + 0.5));
 }
 
-// What device pixel k of an axis covers, for a ratio of 1 or more: all of
-// logical pixel `at` when `weight` is 256, else weight/256 of it and the
-// rest of at + 1.
-struct Tap {
-  int at;
-  int weight;
-};
-
-Tap TapOf(int k, double ratio, int size) {
-  const double from = k / ratio, to = (k + 1) / ratio;
-  const int at = std::min(int(std::floor(from + kSlack)), size - 1);
-  if (to <= at + 1 + kSlack || at + 1 >= size) return {at, 256};
-  return {at, int(std::lround((at + 1 - from) * ratio * 256))};
-}
-
 // weight/256 of p and the rest of q, channel by channel, rounded.
 std::uint32_t Mix(std::uint32_t p, std::uint32_t q, int weight) {
   const std::uint32_t w = std::uint32_t(weight), v = 256 - w;
@@ -104,7 +89,23 @@ void TCanvas::Rebind() {
   owner.device_.reset();
   devBits_ = nullptr;
   devStride_ = devWidth_ = devHeight_ = 0;
+  across_.clear();
+  down_.clear();
   if (bits_ && owner.ratio_ != 1) {
+    // The logical pixels under each device column and row.
+    const double ratio = owner.ratio_;
+    const auto taps = [ratio](int size, std::vector<Tap>& out) {
+      out.resize(std::size_t(DeviceCeil(size, ratio)));
+      for (int k = 0; k < int(out.size()); ++k) {
+        const double from = k / ratio, to = (k + 1) / ratio;
+        const int at = std::min(int(std::floor(from + kSlack)), size - 1);
+        const bool whole = to <= at + 1 + kSlack || at + 1 >= size;
+        out[std::size_t(k)] = {
+            at, whole ? 256 : int(std::lround((at + 1 - from) * ratio * 256))};
+      }
+    };
+    taps(width_, across_);
+    taps(height_, down_);
     owner.device_ = std::make_unique<QImage>(DeviceCeil(width_, owner.ratio_),
                                              DeviceCeil(height_, owner.ratio_),
                                              QImage::Format_RGB32);
@@ -172,28 +173,21 @@ void TCanvas::Resample(const TRect& r) {
   const int x1 = std::min(DeviceCeil(r.Right, ratio), devWidth_);
   const int y0 = std::max(DeviceFloor(r.Top, ratio), 0);
   const int y1 = std::min(DeviceCeil(r.Bottom, ratio), devHeight_);
-  // The columns go in runs, so that their taps are worked out once a run.
-  constexpr int kRun = 64;
-  Tap across[kRun];
-  for (int run = x0; run < x1; run += kRun) {
-    const int n = std::min(kRun, x1 - run);
-    for (int i = 0; i < n; ++i) across[i] = TapOf(run + i, ratio, width_);
-    for (int y = y0; y < y1; ++y) {
-      const Tap down = TapOf(y, ratio, height_);
-      const std::uint32_t* upper = bits_ + std::ptrdiff_t(down.at) * stride_;
-      const std::uint32_t* lower = down.weight < 256 ? upper + stride_ : upper;
-      std::uint32_t* out = devBits_ + std::ptrdiff_t(y) * devStride_ + run;
-      for (int i = 0; i < n; ++i) {
-        const Tap& t = across[i];
-        std::uint32_t p = upper[t.at];
-        if (t.weight < 256) p = Mix(p, upper[t.at + 1], t.weight);
-        if (down.weight < 256) {
-          std::uint32_t q = lower[t.at];
-          if (t.weight < 256) q = Mix(q, lower[t.at + 1], t.weight);
-          p = Mix(p, q, down.weight);
-        }
-        out[i] = p;
+  for (int y = y0; y < y1; ++y) {
+    const Tap down = down_[std::size_t(y)];
+    const std::uint32_t* upper = bits_ + std::ptrdiff_t(down.at) * stride_;
+    const std::uint32_t* lower = down.weight < 256 ? upper + stride_ : upper;
+    std::uint32_t* out = devBits_ + std::ptrdiff_t(y) * devStride_;
+    for (int x = x0; x < x1; ++x) {
+      const Tap t = across_[std::size_t(x)];
+      std::uint32_t p = upper[t.at];
+      if (t.weight < 256) p = Mix(p, upper[t.at + 1], t.weight);
+      if (down.weight < 256) {
+        std::uint32_t q = lower[t.at];
+        if (t.weight < 256) q = Mix(q, lower[t.at + 1], t.weight);
+        p = Mix(p, q, down.weight);
       }
+      out[x] = p;
     }
   }
 }

@@ -134,6 +134,13 @@ class TCanvas {
                                         const TFont& font, TColor paper);
   void DeviceText(int x, int y, const TextBox& box);
 
+  // What a device pixel of a column or row shows: all of logical pixel `at`
+  // when `weight` is 256, else weight/256 of it and the rest of at + 1.
+  struct Tap {
+    int at;
+    int weight;
+  };
+
   // A text that TextOut drew and nothing has drawn over since.
   struct Showing {
     int x, y;
@@ -149,6 +156,8 @@ class TCanvas {
   int devStride_ = 0;
   int devWidth_ = 0;
   int devHeight_ = 0;
+  std::vector<Tap> across_;  // for each device column, at a fractional ratio
+  std::vector<Tap> down_;    // and row
   int penX_ = 0;
   int penY_ = 0;
   TRect drawn_;
