@@ -1,8 +1,10 @@
 #include "platform/Fonts.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <cmath>
 
-QFont CanvasFont(const std::string& name, int points) {
+QFont CanvasFont(const std::string& name, int points, double ratio) {
   QFont font;
   if (name.empty()) {
     font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"),
@@ -15,7 +17,8 @@ QFont CanvasFont(const std::string& name, int points) {
   }
   font.setStyleHint(QFont::SansSerif);
   // Points to pixels at 96 per inch, rounded as the classic desktop does.
-  font.setPixelSize(std::max(1, (points * 96 + 36) / 72));
+  const int pixels = std::max(1, (points * 96 + 36) / 72);
+  font.setPixelSize(std::max(1, int(std::lround(pixels * ratio))));
   font.setStyleStrategy(QFont::NoAntialias);
   font.setHintingPreference(QFont::PreferFullHinting);
   return font;

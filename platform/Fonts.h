@@ -7,5 +7,6 @@
 // The font for a canvas font of the given face and size in points. Sizes are
 // turned into pixel heights at 96 pixels per inch, so text measures the same
 // on every screen. An empty face gives a small sans-serif face that can show
-// Chinese text. Text is drawn without smoothing, crisp like the tiles.
-QFont CanvasFont(const std::string& name, int points);
+// Chinese text. Text is drawn without smoothing, crisp like the tiles. At a
+// device pixel ratio, the pixel height is that many times larger, rounded.
+QFont CanvasFont(const std::string& name, int points, double ratio = 1);

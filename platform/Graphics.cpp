@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QString>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -31,27 +32,164 @@ QString ToQString(const std::string& text) {
   return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
+bool Overlap(const TRect& a, const TRect& b) {
+  return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom &&
+         b.Top < a.Bottom;
+}
+
+// Logical edges in device pixels. The slack keeps edges that fall on a whole
+// device pixel there despite rounding in the ratio.
+constexpr double kSlack = 1e-6;
+int DeviceFloor(int edge, double ratio) {
+  return int(std::floor(edge * ratio + kSlack));
+}
+int DeviceCeil(int edge, double ratio) {
+  return int(std::ceil(edge * ratio - kSlack));
+}
+int DeviceRound(int edge, double ratio) {
+  return int(std::floor(edge * ratio + 0.5));
+}
+
+// weight/256 of p and the rest of q, channel by channel, rounded.
+std::uint32_t Mix(std::uint32_t p, std::uint32_t q, int weight) {
+  const std::uint32_t w = std::uint32_t(weight), v = 256 - w;
+  const std::uint32_t rb =
+      ((p & 0xFF00FF) * w + (q & 0xFF00FF) * v + 0x800080) >> 8 & 0xFF00FF;
+  const std::uint32_t g =
+      ((p & 0xFF00) * w + (q & 0xFF00) * v + 0x8000) >> 8 & 0xFF00;
+  return 0xFF000000u | rb | g;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- TCanvas
+
+struct TCanvas::TextBox {
+  std::string text;
+  TFont font;
+  TColor paper;
+  double ratio;
+  QImage box;     // at 1
+  QImage device;  // at the ratio, null at 1: the box's size in device pixels
+};
 
 TCanvas::TCanvas(TBitmap* Owner) : owner_(Owner) { Rebind(); }
 
 TCanvas::~TCanvas() = default;
 
 void TCanvas::Rebind() {
-  QImage& image = *owner_->image_;
+  TBitmap& owner = *owner_;
+  QImage& image = *owner.image_;
   width_ = image.width();
   height_ = image.height();
   bits_ =
       image.isNull() ? nullptr : reinterpret_cast<std::uint32_t*>(image.bits());
   stride_ = bits_ ? int(image.bytesPerLine() / 4) : 0;
+
+  owner.device_.reset();
+  devBits_ = nullptr;
+  devStride_ = devWidth_ = devHeight_ = 0;
+  across_.clear();
+  down_.clear();
+  if (bits_ && owner.ratio_ != 1) {
+    // The logical pixels under each device column and row.
+    const double ratio = owner.ratio_;
+    const auto taps = [ratio](int size, std::vector<Tap>& out) {
+      out.resize(std::size_t(DeviceCeil(size, ratio)));
+      for (int k = 0; k < int(out.size()); ++k) {
+        const double from = k / ratio, to = (k + 1) / ratio;
+        const int at = std::min(int(std::floor(from + kSlack)), size - 1);
+        const bool whole = to <= at + 1 + kSlack || at + 1 >= size;
+        out[std::size_t(k)] = {
+            at, whole ? 256 : int(std::lround((at + 1 - from) * ratio * 256))};
+      }
+    };
+    taps(width_, across_);
+    taps(height_, down_);
+    owner.device_ = std::make_unique<QImage>(DeviceCeil(width_, owner.ratio_),
+                                             DeviceCeil(height_, owner.ratio_),
+                                             QImage::Format_RGB32);
+    QImage& device = *owner.device_;
+    device.setDevicePixelRatio(owner.ratio_);
+    devBits_ = reinterpret_cast<std::uint32_t*>(device.bits());
+    devStride_ = int(device.bytesPerLine() / 4);
+    devWidth_ = device.width();
+    devHeight_ = device.height();
+    Resample(Rect(0, 0, width_, height_));
+  }
+  // Without memory for the device picture the logical one is shown, as at 1.
+  if (owner.device_ && !devBits_) owner.device_.reset();
+  // The texts still showing, rasterised for the new ratio.
+  std::vector<Showing> texts;
+  texts.swap(texts_);
+  for (const Showing& t : texts) {
+    const TextBox& old = *t.box;
+    if (!Overlap(Rect(t.x, t.y, t.x + old.box.width(), t.y + old.box.height()),
+                 Rect(0, 0, width_, height_)))
+      continue;
+    std::shared_ptr<const TextBox> box = Render(old.text, old.font, old.paper);
+    if (devBits_) DeviceText(t.x, t.y, *box);
+    texts_.push_back({t.x, t.y, std::move(box)});
+  }
 }
 
 void TCanvas::Drawn(const TRect& r) {
   const bool first = drawn_.IsEmpty();
   drawn_ = Union(drawn_, r);
   if (first && OnChanged) OnChanged();
+}
+
+void TCanvas::Wrote(const TRect& r) {
+  std::erase_if(texts_, [&](const Showing& t) {
+    return Overlap(
+        r, Rect(t.x, t.y, t.x + t.box->box.width(), t.y + t.box->box.height()));
+  });
+  Resample(r);
+  Drawn(r);
+}
+
+void TCanvas::Resample(const TRect& r) {
+  if (!devBits_) return;
+  const double ratio = owner_->ratio_;
+  const int whole = int(ratio);
+  if (whole == ratio) {
+    // Each logical pixel is a square of device pixels of its own: the first
+    // device row of a logical row is made, then copied.
+    const int left = std::max(r.Left, 0), right = std::min(r.Right, width_);
+    if (left >= right) return;
+    const std::size_t bytes = std::size_t(right - left) * whole * 4;
+    for (int y = std::max(r.Top, 0); y < std::min(r.Bottom, height_); ++y) {
+      const std::uint32_t* in = bits_ + std::ptrdiff_t(y) * stride_;
+      std::uint32_t* out =
+          devBits_ + std::ptrdiff_t(y) * whole * devStride_ + left * whole;
+      for (int x = left; x < right; ++x)
+        std::fill_n(out + (x - left) * whole, whole, in[x]);
+      for (int k = 1; k < whole; ++k)
+        std::memcpy(out + std::ptrdiff_t(k) * devStride_, out, bytes);
+    }
+    return;
+  }
+  const int x0 = std::max(DeviceFloor(r.Left, ratio), 0);
+  const int x1 = std::min(DeviceCeil(r.Right, ratio), devWidth_);
+  const int y0 = std::max(DeviceFloor(r.Top, ratio), 0);
+  const int y1 = std::min(DeviceCeil(r.Bottom, ratio), devHeight_);
+  for (int y = y0; y < y1; ++y) {
+    const Tap down = down_[std::size_t(y)];
+    const std::uint32_t* upper = bits_ + std::ptrdiff_t(down.at) * stride_;
+    const std::uint32_t* lower = down.weight < 256 ? upper + stride_ : upper;
+    std::uint32_t* out = devBits_ + std::ptrdiff_t(y) * devStride_;
+    for (int x = x0; x < x1; ++x) {
+      const Tap t = across_[std::size_t(x)];
+      std::uint32_t p = upper[t.at];
+      if (t.weight < 256) p = Mix(p, upper[t.at + 1], t.weight);
+      if (down.weight < 256) {
+        std::uint32_t q = lower[t.at];
+        if (t.weight < 256) q = Mix(q, lower[t.at + 1], t.weight);
+        p = Mix(p, q, down.weight);
+      }
+      out[x] = p;
+    }
+  }
 }
 
 TRect TCanvas::TakeChanged() {
@@ -61,6 +199,10 @@ TRect TCanvas::TakeChanged() {
 }
 
 QImage TCanvas::Snapshot() const { return owner_->image_->copy(); }
+
+QImage TCanvas::DeviceSnapshot() const {
+  return owner_->device_ ? owner_->device_->copy() : Snapshot();
+}
 
 void TCanvas::FillRect(const TRect& Rect) {
   const TRect r =
@@ -72,7 +214,7 @@ void TCanvas::FillRect(const TRect& Rect) {
     std::uint32_t* row = bits_ + std::ptrdiff_t(y) * stride_;
     std::fill(row + r.Left, row + r.Right, v);
   }
-  Drawn(r);
+  Wrote(r);
 }
 
 void TCanvas::CopyRect(const TRect& Dest, const TCanvas* Canvas,
@@ -102,7 +244,7 @@ void TCanvas::CopyRect(const TRect& Dest, const TCanvas* Canvas,
                  Canvas->bits_ + std::ptrdiff_t(sy + y) * Canvas->stride_ + sx,
                  std::size_t(w) * 4);
   }
-  Drawn(Rect(dx, dy, dx + w, dy + h));
+  Wrote(Rect(dx, dy, dx + w, dy + h));
 }
 
 TColor TCanvas::Pixels(int X, int Y) const {
@@ -113,7 +255,7 @@ TColor TCanvas::Pixels(int X, int Y) const {
 void TCanvas::SetPixels(int X, int Y, TColor Color) {
   if (X < 0 || Y < 0 || X >= width_ || Y >= height_) return;
   bits_[std::ptrdiff_t(Y) * stride_ + X] = ToRgb32(Color);
-  Drawn(Rect(X, Y, X + 1, Y + 1));
+  Wrote(Rect(X, Y, X + 1, Y + 1));
 }
 
 void TCanvas::MoveTo(int X, int Y) {
@@ -128,11 +270,15 @@ void TCanvas::LineTo(int X, int Y) {
   const int dx = std::abs(X - x), sx = x < X ? 1 : -1;
   const int dy = -std::abs(Y - y), sy = y < Y ? 1 : -1;
   int err = dx + dy;
+  // A straight line covers its bounding rectangle, which is written at the
+  // end; any other one pixel by pixel.
+  const bool straight = dx == 0 || dy == 0;
   TRect drawn{};
   while (x != X || y != Y) {
     if (x >= 0 && y >= 0 && x < width_ && y < height_) {
       bits_[std::ptrdiff_t(y) * stride_ + x] = v;
       drawn = Union(drawn, Rect(x, y, x + 1, y + 1));
+      if (!straight) Wrote(Rect(x, y, x + 1, y + 1));
     }
     const int e2 = 2 * err;
     if (e2 >= dy) {
@@ -146,42 +292,72 @@ void TCanvas::LineTo(int X, int Y) {
   }
   penX_ = X;
   penY_ = Y;
-  if (!drawn.IsEmpty()) Drawn(drawn);
+  if (straight && !drawn.IsEmpty()) Wrote(drawn);
 }
 
-struct TCanvas::TextBox {
-  std::string text;
-  TFont font;
-  TColor paper;
-  QImage box;
-};
-
-const TCanvas::TextBox& TCanvas::Render(const std::string& text) {
-  TextBox* last = lastText_.get();
-  if (last && last->text == text && last->font.Name == Font.Name &&
-      last->font.Size == Font.Size && last->font.Color == Font.Color &&
-      last->paper == Brush.Color)
-    return *last;
-  const QFont font = CanvasFont(Font.Name, Font.Size);
-  const QFontMetrics metrics(font);
+std::shared_ptr<const TCanvas::TextBox> TCanvas::Render(const std::string& text,
+                                                        const TFont& font,
+                                                        TColor paper) {
+  const double ratio = owner_->ratio_;
+  const TextBox* last = lastText_.get();
+  if (last && last->text == text && last->font.Name == font.Name &&
+      last->font.Size == font.Size && last->font.Color == font.Color &&
+      last->paper == paper && last->ratio == ratio)
+    return lastText_;
   const QString s = ToQString(text);
+  const QColor ink = QColor::fromRgb(ToRgb32(font.Color));
+  const QFont face = CanvasFont(font.Name, font.Size);
+  const QFontMetrics metrics(face);
   QImage box(metrics.horizontalAdvance(s), metrics.height(),
              QImage::Format_RGB32);
+  QImage device;
   if (!box.isNull()) {
-    box.fill(ToRgb32(Brush.Color));
+    box.fill(ToRgb32(paper));
     QPainter painter(&box);
-    painter.setFont(font);
-    painter.setPen(QColor::fromRgb(ToRgb32(Font.Color)));
+    painter.setFont(face);
+    painter.setPen(ink);
     painter.drawText(0, metrics.ascent(), s);
   }
-  lastText_.reset(new TextBox{text, Font, Brush.Color, std::move(box)});
-  return *lastText_;
+  if (!box.isNull() && ratio != 1) {
+    // The face at the device size, laid out in device pixels, so that the
+    // glyphs are hinted to the device grid.
+    device = QImage(DeviceCeil(box.width(), ratio),
+                    DeviceCeil(box.height(), ratio), QImage::Format_RGB32);
+    device.fill(ToRgb32(paper));
+    QPainter painter(&device);
+    painter.setFont(CanvasFont(font.Name, font.Size, ratio));
+    painter.setPen(ink);
+    painter.drawText(0, DeviceRound(metrics.ascent(), ratio), s);
+  }
+  lastText_ = std::make_shared<const TextBox>(
+      TextBox{text, font, paper, ratio, std::move(box), std::move(device)});
+  return lastText_;
+}
+
+// Lays the device box of a text at (x, y) over the device picture, its edges
+// on the device pixels nearest to the logical box's.
+void TCanvas::DeviceText(int x, int y, const TextBox& text) {
+  const double ratio = owner_->ratio_;
+  const int left = DeviceRound(x, ratio), top = DeviceRound(y, ratio);
+  const int x0 = std::max(left, 0);
+  const int x1 = std::min(DeviceRound(x + text.box.width(), ratio), devWidth_);
+  const int y0 = std::max(top, 0);
+  const int y1 =
+      std::min(DeviceRound(y + text.box.height(), ratio), devHeight_);
+  if (x0 >= x1 || y0 >= y1) return;
+  for (int dy = y0; dy < y1; ++dy)
+    std::memcpy(devBits_ + std::ptrdiff_t(dy) * devStride_ + x0,
+                reinterpret_cast<const std::uint32_t*>(
+                    text.device.constScanLine(dy - top)) +
+                    (x0 - left),
+                std::size_t(x1 - x0) * 4);
 }
 
 void TCanvas::TextOut(int X, int Y, const std::string& Text) {
   // The text is drawn into a box of its own and the box copied in whole, so
   // that every pixel of it is written.
-  const QImage& box = Render(Text).box;
+  std::shared_ptr<const TextBox> text = Render(Text, Font, Brush.Color);
+  const QImage& box = text->box;
   penX_ = X + box.width();
   penY_ = Y;
   const TRect r =
@@ -194,7 +370,9 @@ void TCanvas::TextOut(int X, int Y, const std::string& Text) {
         reinterpret_cast<const std::uint32_t*>(box.constScanLine(y - Y)) +
             (r.Left - X),
         std::size_t(r.Width()) * 4);
-  Drawn(r);
+  Wrote(r);
+  if (devBits_) DeviceText(X, Y, *text);
+  texts_.push_back({X, Y, std::move(text)});
 }
 
 int TCanvas::TextWidth(const std::string& Text) const {
@@ -237,11 +415,13 @@ void TBitmap::LoadFromResourceID(int Id) {
   if (!image.load(QStringLiteral(":/bitmaps/%1.bmp").arg(Id), "BMP"))
     throw EResNotFound("Resource " + std::to_string(Id) + " not found");
   const int w = image.width(), h = image.height();
+  canvas_->texts_.clear();
   Replace(image.convertToFormat(QImage::Format_RGB32), w, h);
 }
 
 void TBitmap::Assign(const TBitmap& Source) {
   if (&Source == this) return;
+  canvas_->texts_.clear();
   Replace(Source.image_->copy(), Source.width_, Source.height_);
 }
 
@@ -255,6 +435,14 @@ void TBitmap::Replace(QImage image, int width, int height) {
   if (!image_->isNull())
     canvas_->Drawn(Rect(0, 0, image_->width(), image_->height()));
   if (OnChange) OnChange(nullptr);
+}
+
+void TBitmap::SetRatio(double Value) {
+  // Also takes a ratio that is not a number as 1.
+  Value = Value > 1 ? Value : 1;
+  if (Value == ratio_) return;
+  ratio_ = Value;
+  canvas_->Rebind();
 }
 
 // ---------------------------------------------------------------- TPicture

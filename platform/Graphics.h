@@ -6,12 +6,36 @@
 // text is rasterised by the toolkit (crisp, without smoothing). Whatever
 // falls outside the picture is clipped.
 //
+// Device pixels. A bitmap shown on a screen whose device pixel ratio is not
+// 1 (SetRatio) also keeps its picture at the screen's resolution, and every
+// operation brings the device pixels it covers up to date. The logical
+// pixels stay the truth: the operations write them exactly as above, and
+// Pixels reads them, at any ratio.
+//  - Text is rasterised anew at device resolution, as sharp as the toolkit's
+//    own, in a box whose edges are rounded to whole device pixels.
+//  - Everything else shows, in each device pixel, the average of the logical
+//    pixels under it, weighted by area. At a whole ratio that makes each
+//    logical pixel a whole square of device pixels. At a fractional one each
+//    logical pixel gets the same share (at 1.5: one device pixel of its own
+//    and half of one shared with a neighbour), so no row of a tile's bevel
+//    doubles where the next one doesn't, and a square of logical pixels that
+//    starts and ends on whole device pixels (a 16-pixel tile at every ratio
+//    in quarters) shows alike wherever it stands: tiles of one kind look the
+//    same, and lines drawn at the same phase (the grid) have one width.
+//    Rounding lines or pixels to whole device pixels instead would make a
+//    tile drawn pixel by pixel look unlike a copied one; the average reads
+//    the logical pixels alone, so every way of drawing gives one picture, and
+//    a new ratio gives the picture that drawing at it would have given (but
+//    for a text drawn over in part, which then shows averaged).
+// Ratios below 1 count as 1.
+//
 // Use a canvas only on the thread that made its bitmap.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Types.h"
 
@@ -85,29 +109,62 @@ class TCanvas {
 
   // A copy of the picture as it stands: later drawing leaves it alone.
   QImage Snapshot() const;
+  // The same at device resolution, its device pixel ratio set; at ratio 1
+  // the same as Snapshot().
+  QImage DeviceSnapshot() const;
 
  private:
   friend class TBitmap;
   explicit TCanvas(TBitmap* Owner);
 
-  // Called by the bitmap whenever it replaced its picture.
+  // Called by the bitmap whenever it replaced its picture or its ratio:
+  // remakes the device picture from the logical one and the texts showing.
   void Rebind();
+  // Counts r as drawn, for TakeChanged().
   void Drawn(const TRect& r);
+  // After the logical pixels of r were written: forgets the texts that r
+  // draws over, brings the device pixels over r up to date and counts r as
+  // drawn.
+  void Wrote(const TRect& r);
+  void Resample(const TRect& r);
 
-  // The box of the text drawn last, kept because the same score text is
-  // drawn again several times a tick.
+  // A text rendered in one font on one paper, at 1 and at the ratio.
   struct TextBox;
-  const TextBox& Render(const std::string& text);
+  std::shared_ptr<const TextBox> Render(const std::string& text,
+                                        const TFont& font, TColor paper);
+  void DeviceText(int x, int y, const TextBox& box);
+
+  // What a device pixel of a column or row shows: all of logical pixel `at`
+  // when `weight` is 256, else weight/256 of it and the rest of at + 1.
+  struct Tap {
+    int at;
+    int weight;
+  };
+
+  // A text that TextOut drew and nothing has drawn over since.
+  struct Showing {
+    int x, y;
+    std::shared_ptr<const TextBox> box;
+  };
 
   TBitmap* owner_;
   std::uint32_t* bits_ = nullptr;  // the picture's first row
   int stride_ = 0;                 // pixels from one row to the next
   int width_ = 0;
   int height_ = 0;
+  std::uint32_t* devBits_ = nullptr;  // the device picture; null at ratio 1
+  int devStride_ = 0;
+  int devWidth_ = 0;
+  int devHeight_ = 0;
+  std::vector<Tap> across_;  // for each device column, at a fractional ratio
+  std::vector<Tap> down_;    // and row
   int penX_ = 0;
   int penY_ = 0;
   TRect drawn_;
-  std::unique_ptr<TextBox> lastText_;
+  // The text drawn last, kept because the same score text is drawn again
+  // several times a tick.
+  std::shared_ptr<const TextBox> lastText_;
+  std::vector<Showing> texts_;
 };
 
 class TBitmap {
@@ -135,21 +192,31 @@ class TBitmap {
   // Throws EResNotFound naming Id when there is no such resource; the bitmap
   // is then left as it was.
   void LoadFromResourceID(int Id);
-  // Makes the pixels a copy of Source's (the canvas's settings stay).
+  // Makes the pixels a copy of Source's (the canvas's settings and the
+  // ratio stay).
   void Assign(const TBitmap& Source);
+
+  // The device pixel ratio of the screen that shows the bitmap: 1 for a new
+  // bitmap. A new ratio keeps the logical pixels and remakes the device
+  // picture from them; the texts that nothing has drawn over since TextOut
+  // drew them are rasterised anew. It counts as no drawing.
+  double Ratio() const { return ratio_; }
+  void SetRatio(double Value);
 
   // Called after the size or the whole picture changed (not after drawing).
   TNotifyEvent OnChange;
 
  private:
   friend class TCanvas;
-  friend class TImage;  // the image widget paints straight from image_
+  friend class TImage;  // the image widget paints straight from the images
 
   void Replace(QImage image, int width, int height);
 
   int width_ = 0;
   int height_ = 0;
+  double ratio_ = 1;
   std::unique_ptr<QImage> image_;
+  std::unique_ptr<QImage> device_;  // null at ratio 1
   std::unique_ptr<TCanvas> canvas_;
 };
 

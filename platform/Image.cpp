@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
+#include <cmath>
 
 TImage::TImage(QWidget* Parent)
     : QWidget(Parent), picture_(std::make_unique<TPicture>()) {
@@ -19,6 +20,7 @@ TImage::~TImage() { picture_->Bitmap()->Canvas()->OnChanged = nullptr; }
 
 TCanvas* TImage::Canvas() {
   TBitmap* bitmap = picture_->Bitmap();
+  bitmap->SetRatio(devicePixelRatioF());
   if (bitmap->Width() == 0 || bitmap->Height() == 0)
     bitmap->SetSize(width(), height());
   return bitmap->Canvas();
@@ -51,11 +53,23 @@ void TImage::Flush() {
 }
 
 void TImage::paintEvent(QPaintEvent* Event) {
-  const QImage& image = *picture_->Bitmap()->image_;
+  // The screen's ratio may have changed since the last paint (the window
+  // moved to another screen): the bitmap follows it before it is shown.
+  TBitmap& bitmap = *picture_->Bitmap();
+  bitmap.SetRatio(devicePixelRatioF());
+  const QImage& image = bitmap.device_ ? *bitmap.device_ : *bitmap.image_;
   if (image.isNull()) return;
+  const double ratio = bitmap.device_ ? bitmap.Ratio() : 1;
   QPainter painter(this);
   for (const QRect& r : Event->region()) {
-    const QRect part = r & image.rect();
-    if (!part.isEmpty()) painter.drawImage(part.topLeft(), image, part);
+    // The device pixels under r, shown one for one.
+    const QRect part =
+        QRect(QPoint(int(std::floor(r.left() * ratio)),
+                     int(std::floor(r.top() * ratio))),
+              QPoint(int(std::ceil((r.right() + 1) * ratio)) - 1,
+                     int(std::ceil((r.bottom() + 1) * ratio)) - 1)) &
+        image.rect();
+    if (!part.isEmpty())
+      painter.drawImage(QPointF(part.topLeft()) / ratio, image, part);
   }
 }

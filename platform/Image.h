@@ -6,8 +6,12 @@
 // resized at will: its canvas stays the same object, so a board that
 // borrowed it draws on.
 //
-// The control paints the bitmap at its top-left corner, unscaled; where the
-// bitmap does not reach, its parent shows through. It repaints from the
+// The control paints the bitmap at its top-left corner, unscaled, at the
+// device pixel ratio of its screen: the bitmap is given that ratio (see
+// TBitmap::SetRatio) when the canvas is first asked for and whenever a paint
+// finds the ratio changed, so a window moved to another screen is shown
+// sharp there at its next repaint. Where the bitmap does not reach, its
+// parent shows through. It repaints from the
 // bitmap alone: whatever covered, minimised or restored the window, nobody
 // has to draw again. Drawing on the canvas schedules a repaint of the
 // bounding rectangle of everything drawn (the canvas's TakeChanged()); a new

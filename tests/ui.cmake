@@ -8,8 +8,9 @@ target_link_libraries(ui_tests PRIVATE ui resources)
 # End to end: the real program in a real X server.
 include(e2e/e2e.cmake OPTIONAL)
 
-# The field, menus and dialog at a device pixel ratio of 2.
+# The field, menus and dialog at device pixel ratios of 1.5 and 2: three
+# offscreen screens side by side, at 1, 1.5 and 2.
 zelvora_test(hidpi_tests ui/test_hidpi.cpp)
 target_link_libraries(hidpi_tests PRIVATE ui resources)
-set_tests_properties(hidpi_tests PROPERTIES
-  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_SCALE_FACTOR=2")
+set_tests_properties(hidpi_tests PROPERTIES ENVIRONMENT
+  "ZELVORA_TEST_DISPLAY=1;QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_CURRENT_LIST_DIR}/ui/three-screens.json;QT_SCREEN_SCALE_FACTORS=1\\;1.5\\;2")

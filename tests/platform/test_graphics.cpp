@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <cmath>
 #include <string>
 
 #include "platform/Graphics.h"
@@ -317,6 +318,236 @@ TEST(Picture, AssigningCopiesAndNotifies) {
 
   p.Bitmap()->SetWidth(9);
   EXPECT_EQ(changes, 2) << "a change of the held bitmap notifies too";
+}
+
+// ------------------------------------------------ at a device pixel ratio
+
+constexpr double kRatios[] = {1, 1.25, 1.5, 1.75, 2, 3};
+const std::string kScore = "得分:45";
+
+// Where the scene's text and tiles stand, in logical pixels.
+constexpr int kTextX = 1, kTextY = 0;
+constexpr TRect kTiles[] = {
+    {16, 16, 32, 32}, {32, 16, 48, 32}, {64, 32, 80, 48}};
+
+// One picture drawn with every operation: tile 5 of the sheet copied twice
+// and once set pixel by pixel, a fill, straight and slanting lines and the
+// score text, on a 96 x 64 canvas.
+void DrawScene(TBitmap& b) {
+  TBitmap sheet;
+  sheet.LoadFromResourceID(101);
+  const TCanvas* tiles = sheet.Canvas();
+  b.SetSize(96, 64);
+  TCanvas* c = b.Canvas();
+  c->CopyRect(kTiles[0], tiles, Rect(16, 16, 32, 32));
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      c->SetPixels(kTiles[1].Left + x, kTiles[1].Top + y,
+                   tiles->Pixels(16 + x, 16 + y));
+  c->CopyRect(kTiles[2], tiles, Rect(16, 16, 32, 32));
+  c->Brush.Color = kGrey;
+  c->FillRect(Rect(0, 36, 10, 41));
+  c->Brush.Color = clWhite;
+  c->Pen.Color = kRed;
+  c->MoveTo(0, 56);
+  c->LineTo(40, 56);
+  c->MoveTo(48, 34);
+  c->LineTo(48, 64);
+  c->MoveTo(84, 50);
+  c->LineTo(94, 60);
+  c->TextOut(kTextX, kTextY, kScore);
+}
+
+// The device pixels [r * from, r * to) of a logical span whose ends fall on
+// whole device pixels.
+int Device(int logical, double ratio) {
+  return int(std::lround(logical * ratio));
+}
+
+QImage Part(const QImage& image, const TRect& logical, double ratio) {
+  const int x = Device(logical.Left, ratio), y = Device(logical.Top, ratio);
+  return image.copy(x, y, Device(logical.Right, ratio) - x,
+                    Device(logical.Bottom, ratio) - y);
+}
+
+TEST(CanvasAtARatio, PixelsAnswerForTheLogicalPixelAtEveryRatio) {
+  TBitmap plain;
+  DrawScene(plain);
+  for (double ratio : kRatios) {
+    SCOPED_TRACE(ratio);
+    TBitmap b;
+    b.SetRatio(ratio);
+    DrawScene(b);
+    EXPECT_EQ(b.Canvas()->Snapshot(), plain.Canvas()->Snapshot());
+    EXPECT_EQ(b.Canvas()->Pixels(20, 20), plain.Canvas()->Pixels(20, 20));
+    const QImage device = b.Canvas()->DeviceSnapshot();
+    EXPECT_EQ(device.size(),
+              QSize(int(std::ceil(96 * ratio)), int(std::ceil(64 * ratio))));
+    EXPECT_EQ(device.devicePixelRatio(), ratio);
+  }
+  EXPECT_EQ(plain.Canvas()->DeviceSnapshot(), plain.Canvas()->Snapshot())
+      << "at 1 the device picture is the picture";
+}
+
+TEST(CanvasAtARatio, ANewRatioShowsWhatDrawingAtItWouldHaveShown) {
+  for (double ratio : kRatios) {
+    SCOPED_TRACE(ratio);
+    TBitmap there;
+    there.SetRatio(ratio);
+    DrawScene(there);
+    for (double before : {1.0, 2.0, 1.5}) {
+      SCOPED_TRACE(before);
+      TBitmap moved;
+      moved.SetRatio(before);
+      DrawScene(moved);
+      int changes = 0;
+      moved.Canvas()->TakeChanged();
+      moved.OnChange = [&](TObject*) { ++changes; };
+      moved.SetRatio(ratio);
+      EXPECT_EQ(moved.Canvas()->DeviceSnapshot(),
+                there.Canvas()->DeviceSnapshot());
+      EXPECT_TRUE(moved.Canvas()->TakeChanged().IsEmpty()) << "no drawing";
+      EXPECT_EQ(changes, 0);
+    }
+  }
+}
+
+TEST(CanvasAtARatio, AtWholeRatiosEveryLogicalPixelButTextIsAWholeSquare) {
+  for (int ratio : {2, 3}) {
+    SCOPED_TRACE(ratio);
+    TBitmap b;
+    b.SetRatio(ratio);
+    DrawScene(b);
+    const TCanvas* c = b.Canvas();
+    const QImage device = c->DeviceSnapshot();
+    const TRect text = Rect(kTextX, kTextY, kTextX + c->TextWidth(kScore),
+                            kTextY + c->TextHeight(kScore));
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 96; ++x) {
+        if (x >= text.Left && x < text.Right && y >= text.Top &&
+            y < text.Bottom)
+          continue;
+        const QRgb want = 0xFF000000u | GetRValue(c->Pixels(x, y)) << 16 |
+                          GetGValue(c->Pixels(x, y)) << 8 |
+                          GetBValue(c->Pixels(x, y));
+        for (int dy = 0; dy < ratio; ++dy)
+          for (int dx = 0; dx < ratio; ++dx)
+            ASSERT_EQ(device.pixel(ratio * x + dx, ratio * y + dy), want)
+                << x << "," << y;
+      }
+  }
+}
+
+TEST(CanvasAtARatio, AtFractionalRatiosTilesLookAlikeAndEveryPixelHasOneShare) {
+  for (double ratio : {1.25, 1.5, 1.75}) {
+    SCOPED_TRACE(ratio);
+    TBitmap b;
+    b.SetRatio(ratio);
+    DrawScene(b);
+    const QImage device = b.Canvas()->DeviceSnapshot();
+    // Copied or set pixel by pixel, anywhere: the same tile.
+    const QImage first = Part(device, kTiles[0], ratio);
+    EXPECT_EQ(first.width(), Device(16, ratio));
+    for (const TRect& t : kTiles) EXPECT_EQ(Part(device, t, ratio), first);
+
+    // A one-pixel line at every phase against the device grid: each takes
+    // the same ink, `ratio` device pixels' worth, so no row doubles.
+    TBitmap lines;
+    lines.SetRatio(ratio);
+    lines.SetSize(40, 8);
+    TCanvas* c = lines.Canvas();
+    c->Pen.Color = clBlack;
+    for (int x = 8; x < 32; x += 5) {
+      c->MoveTo(x, 0);
+      c->LineTo(x, 8);
+    }
+    const QImage shown = c->DeviceSnapshot();
+    const int row = Device(4, 2 * ratio) / 2;
+    for (int x = 8; x < 32; x += 5) {
+      SCOPED_TRACE(x);
+      double ink = 0;
+      for (int d = int(std::floor((x - 1) * ratio));
+           d < int(std::ceil((x + 2) * ratio)); ++d)
+        ink += (255 - qGreen(shown.pixel(d, row))) / 255.0;
+      EXPECT_NEAR(ink, ratio, 0.02);
+    }
+  }
+}
+
+TEST(CanvasAtARatio, TextIsRasterisedAtDeviceResolution) {
+  for (double ratio : {1.5, 2.0}) {
+    SCOPED_TRACE(ratio);
+    TBitmap b;
+    b.SetRatio(ratio);
+    b.SetSize(80, 24);
+    TCanvas* c = b.Canvas();
+    c->TextOut(0, 0, kScore);
+    const QImage device = c->DeviceSnapshot();
+    const int w = Device(c->TextWidth(kScore), ratio);
+    const int h = Device(c->TextHeight(kScore), ratio);
+    int ink = 0, logicalInk = 0, finer = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const QRgb p = device.pixel(x, y) & 0xFFFFFF;
+        ASSERT_TRUE(p == 0 || p == 0xFFFFFF) << "crisp ink on the paper";
+        ink += p == 0;
+        // A glyph edge inside a square of device pixels that one logical
+        // pixel would cover whole: no enlargement of the 1x text has that.
+        if (ratio == 2 && x % 2 == 1 && y % 2 == 0)
+          finer += device.pixel(x, y) != device.pixel(x - 1, y) ||
+                   device.pixel(x, y) != device.pixel(x, y + 1);
+      }
+    for (int y = 0; y < c->TextHeight(kScore); ++y)
+      for (int x = 0; x < c->TextWidth(kScore); ++x)
+        logicalInk += c->Pixels(x, y) == clBlack;
+    EXPECT_GT(ink, logicalInk * ratio * ratio / 2) << "the text, grown";
+    if (ratio == 2) {
+      EXPECT_GT(finer, 10);
+    }
+  }
+}
+
+TEST(CanvasAtARatio, TextDrawnOverIsNotBroughtBackByANewRatio) {
+  struct Case {
+    const char* name;
+    TRect fill;
+  };
+  constexpr Case cases[] = {
+      {"wholly covered", {0, 0, 80, 24}},
+      {"left half covered", {0, 0, 12, 24}},
+      {"one pixel drawn over", {3, 3, 4, 4}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TBitmap b;
+    b.SetSize(80, 24);
+    TCanvas* c = b.Canvas();
+    c->TextOut(0, 0, kScore);
+    c->Brush.Color = kGrey;
+    c->FillRect(k.fill);
+    b.SetRatio(2);
+    // What shows is the logical picture, enlarged: neither the old text
+    // over the fill nor sharper text beside it.
+    const QImage device = c->DeviceSnapshot();
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 80; ++x) {
+        const TColor p = c->Pixels(x, y);
+        const QRgb want =
+            0xFF000000u | GetRValue(p) << 16 | GetGValue(p) << 8 | GetBValue(p);
+        ASSERT_EQ(device.pixel(2 * x + 1, 2 * y + 1), want) << x << "," << y;
+      }
+  }
+}
+
+TEST(CanvasAtARatio, ResizingKeepsTheTextSharp) {
+  TBitmap b;
+  b.SetRatio(2);
+  b.SetSize(80, 24);
+  b.Canvas()->TextOut(0, 0, kScore);
+  const QImage before = b.Canvas()->DeviceSnapshot().copy(0, 0, 160, 48);
+  b.SetSize(120, 40);
+  EXPECT_EQ(b.Canvas()->DeviceSnapshot().copy(0, 0, 160, 48), before);
+  EXPECT_EQ(b.Canvas()->DeviceSnapshot().pixel(200, 60), 0xFFFFFFFFu);
 }
 
 }  // namespace
