@@ -3,17 +3,13 @@
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
-#include <algorithm>
 #include <cmath>
 
 TImage::TImage(QWidget* Parent)
     : QWidget(Parent), picture_(std::make_unique<TPicture>()) {
   setFocusPolicy(Qt::NoFocus);
   setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-  picture_->OnChange = [this](TObject*) {
-    shown_ = QImage();
-    update();
-  };
+  picture_->OnChange = [this](TObject*) { update(); };
   frameTimer_.setSingleShot(true);
   frameTimer_.setTimerType(Qt::PreciseTimer);
   connect(&frameTimer_, &QTimer::timeout, this, &TImage::Flush);
@@ -48,34 +44,12 @@ void TImage::Update() {
   Flush();
 }
 
-// Turns all the drawing since the last flush into one repaint, of the
-// rectangle around the pixels that differ from the frame last shown.
+// Turns all the drawing since the last flush into one repaint.
 void TImage::Flush() {
   flushPending_ = false;
   lastFlush_.start();
   const TRect r = picture_->Bitmap()->Canvas()->TakeChanged();
-  const QImage& image = *picture_->Bitmap()->image_;
-  const QRect drawn =
-      QRect(r.Left, r.Top, r.Width(), r.Height()) & image.rect();
-  if (drawn.isEmpty()) return;
-  if (shown_.size() != image.size()) {
-    shown_ = image.copy();
-    update(drawn);
-    return;
-  }
-  QRect changed;
-  for (int y = drawn.top(); y <= drawn.bottom(); ++y) {
-    const auto* now = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    auto* was = reinterpret_cast<QRgb*>(shown_.scanLine(y));
-    int left = drawn.left();
-    int right = drawn.right();
-    while (left <= right && now[left] == was[left]) ++left;
-    if (left > right) continue;
-    while (now[right] == was[right]) --right;
-    std::copy(now + left, now + right + 1, was + left);
-    changed |= QRect(left, y, right - left + 1, 1);
-  }
-  if (!changed.isEmpty()) update(changed);
+  if (!r.IsEmpty()) update(QRect(r.Left, r.Top, r.Width(), r.Height()));
 }
 
 void TImage::paintEvent(QPaintEvent* Event) {

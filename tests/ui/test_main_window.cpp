@@ -667,29 +667,6 @@ TEST_F(MainWindow, ImageRepaintsOnlyWhereTheBoardDrew) {
   form->Image1->removeEventFilter(&log);
 }
 
-// A tick draws the heap and the score again; only the piece's move shows.
-TEST_F(MainWindow, TickRepaintsOnlyWhereThePictureChanged) {
-  Show();
-  Start();
-  Press(Qt::Key_Return);
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return Shown(form->Image1) == Canvas()->Snapshot(); }));
-  QCoreApplication::processEvents();
-  PaintLog log;
-  form->Image1->installEventFilter(&log);
-  const TDiamonds& d = *DispGroup->diamond;
-  const QRect box(d.x * 16, d.y * 16, 48, 64);  // before and after the tick
-  DispGroup->tick(nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !log.painted.isEmpty(); }));
-  QCoreApplication::processEvents();
-  const QRect painted = log.painted.boundingRect();
-  EXPECT_TRUE(box.contains(painted))
-      << painted.x() << "," << painted.y() << " " << painted.width() << "x"
-      << painted.height();
-  EXPECT_EQ(Shown(form->Image1), Canvas()->Snapshot());
-  form->Image1->removeEventFilter(&log);
-}
-
 // Drawing for a key is handed to the window system before the key's handling
 // returns, also within a frame of the last repaint, where a tick's drawing
 // would wait for the frame to end.
