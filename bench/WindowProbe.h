@@ -58,13 +58,16 @@ inline long StatusKb(const char* Name) {
 inline constexpr int kFieldWidth = 256;
 inline constexpr int kFieldHeight = 336;
 
-// A hash of four pixels on the diagonal of every cell of the field, given
-// Rgb(X, Y) as 0x00RRGGBB: enough to tell every position of a piece, every
-// heap and every score apart, and cheap enough to take after every tick.
+// A hash of four pixels on the diagonal of every cell of the field below
+// the score row, given Rgb(X, Y) as 0x00RRGGBB in logical pixels: enough to
+// tell every position of a piece and every heap apart, and cheap enough to
+// take after every tick. The score row is left out: on a screen of another
+// pixel ratio its text is rasterised anew, and a score changes only with
+// the heap.
 template <class F>
 std::uint32_t Fingerprint(F&& Rgb) {
   std::uint32_t h = 2166136261u;  // FNV-1a
-  for (int y = 0; y < kFieldHeight; y += 16)
+  for (int y = 16; y < kFieldHeight; y += 16)
     for (int x = 0; x < kFieldWidth; x += 16)
       for (int d = 2; d < 16; d += 4) {
         std::uint32_t p = Rgb(x + d, y + d) & 0x00FFFFFF;

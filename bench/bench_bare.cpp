@@ -134,6 +134,7 @@ int main(int argc, char** argv) {
                   static_cast<unsigned long long>(window.winId()));
       probe::Print("field_x", at.x());
       probe::Print("field_y", at.y());
+      probe::Print("ratio", window.devicePixelRatioF());
       probe::Print("ready", 1);
       return;
     }

@@ -268,6 +268,7 @@ int GameChild(int argc, char** argv, const probe::ChildArgs& args) {
     probe::Print("interval_ms", DispGroup->getinterval());
     probe::Print("field_x", at.x());
     probe::Print("field_y", at.y());
+    probe::Print("ratio", FormMain->devicePixelRatioF());
     log.State();
     log.Write();
     probe::Print("ready", 1);
@@ -423,6 +424,13 @@ class TKeyRun {
     }
     if (game_ && figures_["interval_ms"] != PeriodMs) {
       *Error = QString("the game runs at %1 ms").arg(figures_["interval_ms"]);
+      return false;
+    }
+    if (const double r = figures_["ratio"]; r != int(r)) {
+      *Error = QString(
+                   "key to screen is read back at whole pixel ratios only, "
+                   "not at %1")
+                   .arg(r);
       return false;
     }
     const QString id = QString::number(window_);
@@ -592,26 +600,32 @@ class TKeyRun {
   // Reads back the pixels after a change seen at Seen; a picture that shows
   // the key's effect becomes a frame (the bare widget's) or every picture
   // does (the game's, judged once its key line is in).
+  // The window's pixels are device pixels: at a whole pixel ratio N each
+  // logical pixel of the field and of the bare widget's rectangle is an
+  // N x N square of them.
   bool Look(std::int64_t Seen, const TLatency* Out) {
-    const int x = int(figures_["field_x"]), y = int(figures_["field_y"]);
+    const int n = figures_.count("ratio") ? int(figures_["ratio"]) : 1;
+    const int x = int(figures_["field_x"]) * n;
+    const int y = int(figures_["field_y"]) * n;
     int meanwhile = 0;
     std::int64_t reply = 0;
     if (game_) {
-      if (!probe_.Grab(x, y, probe::kFieldWidth, probe::kFieldHeight, &pixels_,
-                       &meanwhile, &reply))
+      const int w = probe::kFieldWidth * n;
+      if (!probe_.Grab(x, y, w, probe::kFieldHeight * n, &pixels_, &meanwhile,
+                       &reply))
         return false;
       Read();
       const auto* p = pixels_.data();
-      frames_.push_back(
-          {meanwhile ? reply : Seen, probe::Fingerprint([p](int X, int Y) {
-             return p[Y * probe::kFieldWidth + X];
-           })});
+      frames_.push_back({meanwhile ? reply : Seen,
+                         probe::Fingerprint([p, n, w](int X, int Y) {
+                           return p[Y * n * w + X * n];
+                         })});
       return true;
     }
     // The rectangle of the latest press, filled red.
     const QRect r = probe::KeySlot(Out->presses);
-    if (!probe_.Grab(x + r.x(), y + r.y(), r.width(), r.height(), &pixels_,
-                     &meanwhile, &reply))
+    if (!probe_.Grab(x + r.x() * n, y + r.y() * n, r.width() * n,
+                     r.height() * n, &pixels_, &meanwhile, &reply))
       return false;
     if (std::all_of(pixels_.begin(), pixels_.end(),
                     [](std::uint32_t p) { return p == 0xFF0000; }))
