@@ -5,7 +5,6 @@
 #include <QMessageBox>
 #include <QStringList>
 #include <QWidget>
-#include <QWindow>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -106,85 +105,6 @@ void HoldStartupMessages(QtMsgType Type, const QMessageLogContext&,
   if (Type != QtDebugMsg && Type != QtInfoMsg) startupMessages << Message;
 }
 
-// Fixed-size windows are never maximised. Qt's own title bar on Wayland
-// offers a maximise button on every window whatever its flags say, and a
-// compositor such as Weston answers it with a configure of its own size,
-// which a window held to one size cannot meet: the compositor drops the
-// connection, and the program ends. So as soon as maximising is asked for,
-// the window's size is let go; once the compositor has maximised it, the
-// window asks to be normal again; once the compositor reports it normal, it
-// takes its fixed size back. It ends as it was.
-constexpr Qt::WindowStates kLarge = Qt::WindowMaximized | Qt::WindowFullScreen;
-const char kRefusal[] = "zelvora-maximise-refusal";
-
-class TMaximiseRefusal : public QObject {
- public:
-  // Watches Window; owned by its toolkit window, and gone with it.
-  explicit TMaximiseRefusal(QWidget* Window)
-      : QObject(Window->windowHandle()), window_(Window) {
-    setObjectName(kRefusal);
-    // Asked for: the toolkit window's state changes before the request
-    // reaches the compositor.
-    connect(Window->windowHandle(), &QWindow::windowStateChanged, this,
-            [this](Qt::WindowState State) { Asked(State); });
-    Window->windowHandle()->installEventFilter(this);
-  }
-
-  // Answered: the window system reports a state (a spontaneous event).
-  bool eventFilter(QObject*, QEvent* Event) override {
-    if (Event->type() == QEvent::WindowStateChange && Event->spontaneous())
-      Answered();
-    return false;
-  }
-
- private:
-  void Asked(Qt::WindowStates States) {
-    if (!(States & kLarge) || !fixed_.isEmpty() ||
-        window_->minimumSize() != window_->maximumSize())
-      return;
-    fixed_ = window_->size();
-    window_->setMinimumSize(0, 0);
-    window_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-  }
-
-  void Answered() {
-    const Qt::WindowStates states = window_->windowHandle()->windowStates();
-    if (states & kLarge) {
-      Asked(states);  // also when the window system did it unasked
-      if (fixed_.isEmpty()) return;
-      QMetaObject::invokeMethod(
-          this,
-          [this] { window_->setWindowState(window_->windowState() & ~kLarge); },
-          Qt::QueuedConnection);
-    } else if (!fixed_.isEmpty()) {
-      window_->setFixedSize(std::exchange(fixed_, QSize()));
-    }
-  }
-
-  QWidget* window_;
-  QSize fixed_;  // while a maximise is being refused
-};
-
-// Gives every top-level window of the program its refusal when first shown.
-const char kWindowWatch[] = "zelvora-window-watch";
-
-class TWindowWatch : public QObject {
- public:
-  explicit TWindowWatch(QObject* Parent) : QObject(Parent) {
-    setObjectName(kWindowWatch);
-  }
-  bool eventFilter(QObject* Object, QEvent* Event) override {
-    if (Event->type() != QEvent::Show || !Object->isWidgetType()) return false;
-    auto* w = static_cast<QWidget*>(Object);
-    if ((w->windowType() == Qt::Window || w->windowType() == Qt::Dialog) &&
-        w->windowHandle() &&
-        !w->windowHandle()->findChild<QObject*>(kRefusal,
-                                                Qt::FindDirectChildrenOnly))
-      new TMaximiseRefusal(w);
-    return false;
-  }
-};
-
 }  // namespace
 
 TApplication::TApplication(int& argc, char** argv) : argc_(argc), argv_(argv) {
@@ -222,8 +142,6 @@ void TApplication::Initialize() {
   // The desktop entry installed with the program: a Wayland compositor knows
   // a window's program, and finds its icon for a task bar, only through it.
   QApplication::setDesktopFileName(QStringLiteral("com.example.Zelvora"));
-  if (!qApp->findChild<QObject*>(kWindowWatch, Qt::FindDirectChildrenOnly))
-    qApp->installEventFilter(new TWindowWatch(qApp));
 }
 
 void TApplication::Adopt(QWidget* Form) {

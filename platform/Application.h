@@ -45,8 +45,6 @@ class TApplication : public TObject {
   // entry. Where no window can be opened at all (no display, or no Wayland
   // compositor when Wayland alone is asked for), prints one plain line
   // saying so to standard error and ends the program with exit code 2.
-  // From then on a fixed-size window asked to maximise (Qt's own title bar
-  // on Wayland offers it) ends as it was.
   void Initialize();
 
   // Makes a window of class T owned by the application and stores it in

@@ -57,7 +57,10 @@ class TForm : public QMainWindow, public TObject {
   Q_PROPERTY(int ClientHeight READ ClientHeight WRITE SetClientHeight)
 
  public:
-  // bsSingle: a fixed frame, the user cannot resize the window.
+  // bsSingle: a fixed frame, the user cannot resize the window. Asked to
+  // maximise (Qt's own title bar on Wayland offers it whatever the flags
+  // say), such a form lets the window system do so for a moment and ends
+  // as it was.
   enum TFormBorderStyle { bsSizeable, bsSingle };
   Q_ENUM(TFormBorderStyle)
   // The title-bar buttons. biSystemMenu brings the close box with it;
