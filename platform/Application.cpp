@@ -168,6 +168,13 @@ void TApplication::Guard(const std::function<void()>& Handler) {
   }
 }
 
+void Guarded(const std::function<void()>& Handler) {
+  if (Application)
+    Application->Guard(Handler);
+  else
+    Handler();
+}
+
 void TApplication::HandleException(TObject* Sender) {
   try {
     throw;

@@ -94,3 +94,7 @@ class TApplication : public TObject {
 
 // The application object while one exists; null otherwise.
 extern TApplication* Application;
+
+// Calls Handler through Application->Guard() while an application object
+// exists, else plainly: how forms and timers run their handlers.
+void Guarded(const std::function<void()>& Handler);

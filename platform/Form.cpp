@@ -384,25 +384,18 @@ void TForm::SetModalResult(int Value) {
 
 void TForm::OnClick(QAction* Item, TNotifyEvent Handler) {
   connect(Item, &QAction::triggered, this,
-          [this, Handler] { Handle([&] { Handler(this); }); });
+          [this, Handler] { Guarded([&] { Handler(this); }); });
 }
 
 void TForm::OnClick(QAbstractButton* Button, TNotifyEvent Handler) {
   connect(Button, &QAbstractButton::clicked, this,
-          [this, Handler] { Handle([&] { Handler(this); }); });
+          [this, Handler] { Guarded([&] { Handler(this); }); });
 }
 
 void TForm::DoCreate() {
   PinFont(this);
   for (QWidget* w : findChildren<QWidget*>()) PinFont(w);
-  if (OnCreate) Handle([&] { OnCreate(this); });
-}
-
-void TForm::Handle(const std::function<void()>& Handler) {
-  if (Application)
-    Application->Guard(Handler);
-  else
-    Handler();
+  if (OnCreate) Guarded([&] { OnCreate(this); });
 }
 
 bool TForm::event(QEvent* Event) {
@@ -473,7 +466,7 @@ void TForm::keyPressEvent(QKeyEvent* Event) {
   std::uint16_t key =
       VirtualKey(Event->key(), Event->modifiers().testFlag(Qt::KeypadModifier));
   if (key != 0 && OnKeyDown) {
-    Handle(
+    Guarded(
         [&] { OnKeyDown(this, key, ShiftState(Event->modifiers().toInt())); });
     // What the key drew goes to the screen now, not with the next frame.
     for (TImage* image : findChildren<TImage*>()) image->Update();
@@ -483,5 +476,5 @@ void TForm::keyPressEvent(QKeyEvent* Event) {
 
 void TForm::resizeEvent(QResizeEvent* Event) {
   QMainWindow::resizeEvent(Event);
-  if (!resizing_ && OnResize) Handle([&] { OnResize(this); });
+  if (!resizing_ && OnResize) Guarded([&] { OnResize(this); });
 }

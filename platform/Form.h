@@ -152,7 +152,6 @@ class TForm : public QMainWindow, public TObject {
   void resizeEvent(QResizeEvent* Event) override;
 
  private:
-  void Handle(const std::function<void()>& Handler);
   QMargins Frame() const;
   int MenuHeight(int Width) const;
   void UpdateFlags();

@@ -43,11 +43,7 @@ void TTimer::SetInterval(std::uint32_t Value) {
 int TTimer::RemainingTime() const { return timer_->remainingTime(); }
 
 void TTimer::Tick() {
-  if (!enabled_ || !OnTimer) return;
-  if (Application)
-    Application->Guard([this] { OnTimer(this); });
-  else
-    OnTimer(this);
+  if (enabled_ && OnTimer) Guarded([this] { OnTimer(this); });
 }
 
 void TTimer::Update() {
