@@ -15,7 +15,7 @@
 debian_mirror() {
   {
     sed -n 's/^deb \(\[[^]]*\] \)\{0,1\}\([^ ]*\) bookworm .*/\2/p' \
-      /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null
+      /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null || true
     for f in /etc/apt/sources.list.d/*.sources; do
       [ -f "$f" ] || continue
       awk 'BEGIN { RS = "" }

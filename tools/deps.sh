@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages that one make target uses, those that are
 # missing and only those: a second run installs nothing.
-# Usage: tools/deps.sh run|package|test|bench|fuzz|soak|fresh
+# Usage: tools/deps.sh run|package|test|bench|fuzz|soak|fresh|windows|windows-test
 set -eu
 what=${1:-test}
 
@@ -20,6 +20,13 @@ package="$run dpkg-dev file"
 test="$package libgtest-dev libgmock-dev xvfb openbox xdotool x11-utils
       imagemagick weston desktop-file-utils appstream clang-format"
 
+# Windows, cross-built: MinGW-w64 with POSIX threads, dpkg-source for
+# Debian's Qt and GoogleTest sources, the host's Qt tools (moc, rcc, uic of
+# the same version), NSIS for the installer and zip for the portable folder.
+windows="$run g++-mingw-w64-x86-64-posix dpkg-dev googletest nsis zip unzip"
+# Its tests run under Wine on Xvfb, with and without a window manager.
+windows_test="$windows wine wine64 xvfb openbox xdotool x11-utils imagemagick"
+
 case $what in
   run) pkgs=$run ;;
   package) pkgs=$package ;;
@@ -27,8 +34,10 @@ case $what in
   bench) pkgs="$test libbenchmark-dev libxcb-xtest0-dev libxcb-damage0-dev" ;;
   fuzz) pkgs="$run clang libclang-rt-14-dev" ;;
   fresh) pkgs="debootstrap xvfb x11-utils git" ;;
+  windows) pkgs=$windows ;;
+  windows-test) pkgs=$windows_test ;;
   *)
-    echo "tools/deps.sh: unknown target '$what' (run, package, test, bench, fuzz, soak, fresh)" >&2
+    echo "tools/deps.sh: unknown target '$what' (run, package, test, bench, fuzz, soak, fresh, windows, windows-test)" >&2
     exit 2
     ;;
 esac

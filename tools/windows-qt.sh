@@ -1,0 +1,107 @@
+#!/bin/sh
+# Qt for 64-bit Windows, cross-built once per machine from Debian's own
+# qt6-base source package, with Debian's patches applied, and kept in a cache
+# outside the clone for every later build.
+#
+# Usage: tools/windows-qt.sh [--print-prefix]
+#   Builds (or resumes building) the cache, then prints the prefix to give
+#   CMake as CMAKE_PREFIX_PATH. With --print-prefix it only prints the prefix.
+#
+# The cache, ${XDG_CACHE_HOME:-$HOME/.cache}/zelvora/qt-<version>-mingw64-<id>,
+# where <id> is a digest of the options below, holds:
+#   src/       the unpacked, patched source
+#   build/     the build folder: a build cut short resumes here
+#   prefix/    the installed Qt
+#   prefix/.zelvora-complete   written last: a prefix without it is unfinished
+# A lock keeps two builds from sharing one cache.
+#
+# Only what the game uses is built: Core, Gui, Widgets, Test (for the
+# cross-built tests), the windows platform plugin and the windowsvista style,
+# with Qt's bundled third-party libraries. Two traps of this source:
+#   - its tarball has no src/3rdparty/wintab, so tablet input is off;
+#   - with Direct2D off, the windows plugin only links with directwrite3
+#     off too: text is drawn through GDI.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/.." && pwd)
+
+version=6.4.2
+options="-release -shared -nomake tests -nomake examples -no-pch
+ -qt-zlib -qt-pcre -qt-harfbuzz -qt-freetype -qt-libpng -qt-libjpeg
+ -no-opengl -no-dbus -no-icu -no-feature-vulkan
+ -no-feature-network -no-feature-sql -no-feature-xml -no-feature-concurrent
+ -no-feature-printsupport -no-feature-tabletevent
+ -no-feature-direct2d -no-feature-directwrite3"
+options=$(echo $options)
+id=$(printf '%s\n%s\n' "$options" "$(cat "$root/cmake/mingw64.cmake")" |
+  sha256sum | cut -c1-8)
+cache=${XDG_CACHE_HOME:-$HOME/.cache}/zelvora/qt-$version-mingw64-$id
+prefix=$cache/prefix
+
+if [ "${1:-}" = --print-prefix ]; then
+  echo "$prefix"
+  exit 0
+fi
+[ -f "$prefix/.zelvora-complete" ] && { echo "$prefix"; exit 0; }
+
+say() { echo "windows-qt: $*" >&2; }
+mkdir -p "$cache"
+exec 9>"$cache/.lock"
+if ! flock -n 9; then
+  say "another build holds $cache; waiting for it"
+  flock 9
+fi
+[ -f "$prefix/.zelvora-complete" ] && { echo "$prefix"; exit 0; }
+
+# The source, from the deb-src twin of the bookworm entry in this machine's
+# apt sources, through a private apt list so the system's lists stay as they
+# are. The host's moc, rcc and uic must be the same version.
+host=$(dpkg-query -W -f '${Version}' qt6-base-dev 2>/dev/null || true)
+case $host in
+  "$version"*) ;;
+  *) say "the host's qt6-base-dev is '$host', not $version"; exit 1 ;;
+esac
+if [ ! -f "$cache/src/.zelvora-unpacked" ]; then
+  . "$here/debian-tree.sh"
+  mirror=$(debian_mirror)
+  [ -n "$mirror" ] || { say "no bookworm entry in this machine's apt sources"; exit 1; }
+  apt="$cache/apt"
+  rm -rf "$apt" "$cache/src" "$cache/get"
+  mkdir -p "$apt/lists/partial" "$apt/archives/partial" "$cache/get"
+  echo "deb-src $mirror bookworm main" >"$apt/sources.list"
+  set -- -o Dir::Etc::SourceList="$apt/sources.list" \
+    -o Dir::Etc::SourceParts=/nonexistent -o Dir::State::Lists="$apt/lists" \
+    -o Dir::Cache::Archives="$apt/archives"
+  say "fetching Debian's qt6-base source from $mirror"
+  apt-get "$@" update -qq
+  (cd "$cache/get" && apt-get "$@" source --download-only "qt6-base=$host")
+  # dpkg-source checks the signatures and applies debian/patches in order.
+  dpkg-source --no-copy -x "$cache/get"/qt6-base_*.dsc "$cache/src" >&2
+  touch "$cache/src/.zelvora-unpacked"
+  rm -rf "$apt" "$cache/get"
+fi
+
+mkdir -p "$cache/build"
+cd "$cache/build"
+if [ ! -f .zelvora-configured ]; then
+  # The cache keeps its own copy of the toolchain: Qt's installed CMake files
+  # name it, and the clone it came from may go.
+  cp "$root/cmake/mingw64.cmake" "$cache/mingw64.cmake"
+  say "configuring ($options)"
+  # shellcheck disable=SC2086
+  "$cache/src/configure" -prefix "$prefix" $options \
+    -xplatform win32-g++ -qt-host-path /usr -- \
+    -G Ninja -DCMAKE_TOOLCHAIN_FILE="$cache/mingw64.cmake" \
+    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >configure.log 2>&1 || {
+    tail -n 30 configure.log >&2
+    say "configure failed (whole log: $cache/build/configure.log)"
+    exit 1
+  }
+  touch .zelvora-configured
+fi
+say "building in $cache/build (resumes where it stopped)"
+cmake --build . --parallel "${JOBS:-$(nproc)}" >&2
+cmake --install . >&2
+touch "$prefix/.zelvora-complete"
+say "Qt $version for Windows is in $prefix"
+echo "$prefix"
