@@ -6,6 +6,7 @@ Writes, next to this script in ../resources:
   MAINICON.ico  32x32 16-colour application icon
   MAINICON.png  the same icon as a 32x32 RGBA PNG
   icons/NxN/com.example.Zelvora.png  the icon at 32, 64, 128 and 256 pixels
+  zelvora-windows.ico  the icon for Windows' shell: 16 to 256 pixels, 32-bit
 
 Only the standard library is used and the output is fully deterministic, so
 running the script again reproduces the committed files byte for byte.
@@ -311,6 +312,65 @@ def encode_ico4(img):
     return header + entry + dib
 
 
+def halve(rgba):
+    """Each 2x2 block as one pixel: the mean of its opaque pixels, opaque
+    where at least two of the four are."""
+    out = []
+    for y in range(0, len(rgba), 2):
+        row = []
+        for x in range(0, len(rgba[0]), 2):
+            block = [rgba[y + j][x + i] for j in (0, 1) for i in (0, 1)]
+            solid = [p for p in block if p[3]]
+            if len(solid) < 2:
+                row.append((0, 0, 0, 0))
+            else:
+                row.append(tuple((sum(p[c] for p in solid) + len(solid) // 2)
+                                 // len(solid) for c in range(3)) + (255,))
+        out.append(row)
+    return out
+
+
+def resample(rgba, size):
+    """Nearest-pixel scaling to size x size."""
+    n = len(rgba)
+    return [[rgba[y * n // size][x * n // size] for x in range(size)]
+            for y in range(size)]
+
+
+def encode_ico32(images):
+    """Multi-image .ico: 32-bit BGRA DIBs with their AND masks, and PNG for
+    256 pixels, as Windows' shell reads them."""
+    blobs = []
+    for img in images:
+        size = len(img)
+        if size >= 256:
+            blobs.append((size, encode_png(img)))
+            continue
+        xor = bytearray()
+        for row in reversed(img):
+            for r, g, b, a in row:
+                xor += bytes((b, g, r, a))
+        and_stride = ((size + 31) // 32) * 4
+        mask = bytearray()
+        for row in reversed(img):
+            bits = bytearray(and_stride)
+            for x, p in enumerate(row):
+                if p[3] == 0:
+                    bits[x // 8] |= 0x80 >> (x % 8)
+            mask += bits
+        dib = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0,
+                          len(xor) + len(mask), 0, 0, 0, 0) + xor + mask
+        blobs.append((size, dib))
+    header = struct.pack("<HHH", 0, 1, len(blobs))
+    entries, data = b"", b""
+    offset = 6 + 16 * len(blobs)
+    for size, blob in blobs:
+        entries += struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32,
+                               len(blob), offset + len(data))
+        data += blob
+    return header + entries + data
+
+
 def icon_rgba(img):
     return [[(0, 0, 0, 0) if c is CLEAR else VGA[c] + (255,) for c in row]
             for row in img]
@@ -434,6 +494,13 @@ def main(argv):
         os.makedirs(folder, exist_ok=True)
         write(os.path.join(folder, "com.example.Zelvora.png"),
               encode_png(enlarge(rgba, k)))
+
+    # Windows' shell picks the size nearest to what it shows (16 in lists,
+    # 32 and 48 on the desktop, up to 256 in large views).
+    small = halve(rgba)
+    sizes = [small, rgba, resample(rgba, 48), enlarge(rgba, 2), enlarge(rgba, 4),
+             enlarge(rgba, 8)]
+    write(os.path.join(out, "zelvora-windows.ico"), encode_ico32(sizes))
 
     if len(argv) >= 2 and argv[0] == "--preview":
         write_previews(argv[1], sheet, rgba)
