@@ -3,7 +3,7 @@
 
 .PHONY: run display test build bench deps-run deps-test deps-package deps-bench clean fuzz \
   fuzz-merge deps-fuzz soak deps-soak install package package-check fresh-check \
-  format-check format
+  format-check format windows windows-test deps-windows deps-windows-test
 
 build: deps-test
 	cmake --preset dev
@@ -62,6 +62,12 @@ deps-fuzz:
 
 deps-soak:
 	@sh tools/deps.sh soak
+
+deps-windows:
+	@sh tools/deps.sh windows
+
+deps-windows-test:
+	@sh tools/deps.sh windows-test
 
 clean:
 	rm -rf build
@@ -131,3 +137,23 @@ soak: deps-soak
 # verdict line. Needs root; slow (it installs and builds from nothing).
 fresh-check:
 	@sh tools/fresh-check.sh
+
+# Zelvora for 64-bit Windows, cross-built here: Qt for Windows from Debian's
+# own source, built once into ~/.cache/zelvora (about 40 minutes on two
+# cores; an interrupted build resumes), then the game against it, then
+# build/windows/Zelvora-<version>-win64.zip and -setup.exe
+# (tools/windows-package.sh). Needs root, like every target that installs.
+WINDOWS_QT = $(shell sh tools/windows-qt.sh --print-prefix)
+
+windows: deps-windows
+	@sh tools/windows-qt.sh >/dev/null
+	ZELVORA_WINDOWS_QT=$(WINDOWS_QT) cmake --preset windows
+	cmake --build --preset windows --target zelvora
+	sh tools/windows-package.sh build/windows $(WINDOWS_QT)
+
+# The Windows build's tests under Wine on Xvfb: the portable tests
+# cross-built and run by ctest, then the zip and the installer end to end
+# (tools/windows-test.sh).
+windows-test: windows deps-windows-test
+	cmake --build --preset windows
+	sh tools/windows-test.sh build/windows $(WINDOWS_QT)

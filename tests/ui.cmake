@@ -6,7 +6,9 @@ zelvora_test(ui_tests
 target_link_libraries(ui_tests PRIVATE ui resources)
 
 # End to end: the real program in a real X server.
-include(e2e/e2e.cmake OPTIONAL)
+if(ZELVORA_LINUX_TESTS)
+  include(e2e/e2e.cmake OPTIONAL)
+endif()
 
 # The field, menus and dialog at device pixel ratios of 1.5 and 2: three
 # offscreen screens side by side, at 1, 1.5 and 2.

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryFile>
+#include <utility>
 
 #ifndef ZELVORA_BIN
 #error "ZELVORA_BIN must name the program under test"
@@ -38,7 +39,12 @@ std::vector<std::pair<int, int>> Runs(const std::vector<bool>& Flags, int Gap) {
 
 // ------------------------------------------------------------ Game
 
-Game::Game(XSession& Session) : session_(Session) {}
+Game::Game(XSession& Session) : Game(Session, ZELVORA_BIN, {}) {}
+
+Game::Game(XSession& Session, QString Program, QStringList Arguments)
+    : session_(Session),
+      program_(std::move(Program)),
+      arguments_(std::move(Arguments)) {}
 
 Game::~Game() {
   StopProcess(&process_);
@@ -57,7 +63,7 @@ bool Game::Launch(QString* Error, const QStringList& Extra) {
     errors_ = file.fileName();
   }
   process_.setStandardErrorFile(errors_);
-  process_.start(ZELVORA_BIN, {});
+  process_.start(program_, arguments_);
   if (!process_.waitForStarted(kStartUpMs)) {
     *Error = "the program did not start: " + process_.errorString();
     return false;
@@ -76,11 +82,12 @@ bool Game::Launch(QString* Error, const QStringList& Extra) {
     *Error = "no window appeared; the program said: " + Output();
     return false;
   }
-  // Framed by the window manager, and painted: its menu bar shows.
+  // Framed by the window manager, if any, and painted: its menu bar shows.
   const bool ready = WaitUntil(
       [&] {
         const WindowGeometry g = Geometry();
-        return g.viewable && !g.frame.isNull() &&
+        return g.viewable &&
+               (!g.frame.isNull() || !session_.HasWindowManager()) &&
                MenuBarItems(Screenshot()).size() == 4;
       },
       kStartUpMs);

@@ -29,11 +29,15 @@ struct WindowGeometry {
 class Game {
  public:
   explicit Game(XSession& Session);
+  // Starts Program with Arguments in place of the built program (the
+  // Windows build under Wine, for one).
+  Game(XSession& Session, QString Program, QStringList Arguments);
   ~Game();  // ends the program, by its process id, if it still runs
 
   // Starts the program with Extra added to its environment and waits until
-  // its main window is framed, shown and painted with its menu bar. False
-  // (with a reason in *Error) when that does not happen.
+  // its main window is shown and painted with its menu bar, and framed when
+  // the session has a window manager. False (with a reason in *Error) when
+  // that does not happen.
   bool Launch(QString* Error, const QStringList& Extra = {});
 
   QString Window() const { return window_; }
@@ -61,6 +65,8 @@ class Game {
 
  private:
   XSession& session_;
+  QString program_;
+  QStringList arguments_;
   QProcess process_;
   QString window_;
   QString errors_;  // the file its standard error goes to

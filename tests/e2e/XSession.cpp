@@ -81,6 +81,7 @@ bool XSession::Start(QString* Error) {
     return false;
   }
   display_ = ":" + QString::fromLatin1(number.trimmed());
+  if (!HasWindowManager()) return true;
 
   QStringList args{"--sm-disable"};
   if (!openboxConfig_.isEmpty()) {

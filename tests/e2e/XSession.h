@@ -35,6 +35,9 @@ class XSession {
   // Extra lines for openbox's configuration (inside <openbox_config>); empty
   // for its defaults.
   explicit XSession(QString OpenboxConfig = {});
+  // A bare server, with no window manager at all.
+  static constexpr const char* kNoWindowManager = "none";
+  bool HasWindowManager() const { return openboxConfig_ != kNoWindowManager; }
   ~XSession();  // Stop()
   XSession(const XSession&) = delete;
   XSession& operator=(const XSession&) = delete;

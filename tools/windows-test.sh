@@ -1,0 +1,48 @@
+#!/bin/sh
+# The Windows build's tests, under Wine on a private Xvfb.
+#
+# Usage: tools/windows-test.sh BUILD_DIR QT_PREFIX
+#   BUILD_DIR is the windows preset's folder, built with its tests, holding
+#   the zip and the installer (make windows); QT_PREFIX the Qt for Windows.
+#
+# 1. The portable tests, cross-built, run by ctest under Wine: engine,
+#    platform and window tests on Qt's offscreen platform. Qt's DLLs and
+#    the MinGW runtime come through WINEPATH; the prefix is made once in
+#    BUILD_DIR/wine and kept for later runs.
+# 2. The zip and the installer end to end (tests/windows/), each in a fresh
+#    Wine prefix, driven by a test program built for this machine.
+# Ends with one verdict line; exits non-zero when anything failed.
+set -eu
+build=$(cd "$1" && pwd)
+qt=$2
+root=$(cd "$(dirname "$0")/.." && pwd)
+triple=x86_64-w64-mingw32
+gcc_dir=$(dirname "$($triple-g++-posix -print-libgcc-file-name)")
+
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko prompts
+export WINEPREFIX="$build/wine"
+export WINEPATH="Z:$qt/bin;Z:$gcc_dir;Z:/usr/$triple/lib"
+
+status=0
+wine --version
+echo "windows-test: the cross-built tests under Wine"
+xvfb-run -a -s "-screen 0 1024x768x24" sh -c '
+  wineboot -i >/dev/null 2>&1
+  ctest --preset windows
+  rc=$?
+  wineserver -k
+  exit $rc' || status=1
+
+echo "windows-test: the zip and the installer, end to end"
+cmake --preset dev >/dev/null
+cmake --build --preset dev --target windows_e2e_tests
+ZELVORA_WINDOWS_BUILD="$build" "$root/build/dev/tests/windows_e2e_tests" ||
+  status=1
+
+if [ $status -eq 0 ]; then
+  echo "windows-test: PASS: $(wine --version) ran the cross-built tests, the zip and the installer"
+else
+  echo "windows-test: FAIL (see above)"
+fi
+exit $status
