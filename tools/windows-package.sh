@@ -45,12 +45,13 @@ imports() {
 }
 find_dll() {
   for d in $search; do
-    for f in "$d"/*; do
-      [ "$(basename "$f" | tr 'A-Z' 'a-z')" = "$1" ] && { echo "$f"; return 0; }
-    done
+    f=$(find "$d" -maxdepth 1 -iname "$1" | head -n 1)
+    [ -n "$f" ] && { echo "$f"; return 0; }
   done
   return 1
 }
+# The system's DLLs, once seen, are not looked for again.
+system=" "
 queue="$stage/zelvora.exe $stage/platforms/qwindows.dll $stage/styles/qwindowsvistastyle.dll"
 while [ -n "$queue" ]; do
   set -- $queue
@@ -58,11 +59,13 @@ while [ -n "$queue" ]; do
   shift
   queue="$*"
   for dll in $(imports "$file"); do
-    [ -e "$stage/$dll" ] && continue
-    ls "$stage" | tr 'A-Z' 'a-z' | grep -qx "$dll" && continue
+    case $system in *" $dll "*) continue ;; esac
+    [ -n "$(find "$stage" -maxdepth 1 -iname "$dll")" ] && continue
     if src=$(find_dll "$dll"); then
       cp "$src" "$stage/"
       queue="$queue $stage/$(basename "$src")"
+    else
+      system="$system$dll "
     fi
   done
 done

@@ -213,6 +213,12 @@ bool Game::ClickMenuItem(int Menu, int Item) {
 void Game::Key(const QString& Name) { session_.Run("xdotool", {"key", Name}); }
 
 bool Game::Activate() {
+  if (!session_.HasWindowManager()) {
+    // With no window manager to ask, the window takes the input focus.
+    session_.Run("xdotool", {"windowfocus", "--sync", window_});
+    return WaitUntil(
+        [&] { return session_.Run("xdotool", {"getwindowfocus"}) == window_; });
+  }
   session_.Run("xdotool", {"windowactivate", "--sync", window_});
   return WaitUntil(
       [&] { return session_.Run("xdotool", {"getactivewindow"}) == window_; });

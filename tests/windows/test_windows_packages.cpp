@@ -160,19 +160,23 @@ std::string Manager(const ::testing::TestParamInfo<bool>& Info) {
 TEST_P(WindowsPackage, ZipPlaysFromAFreshPrefix) {
   ASSERT_NO_FATAL_FAILURE(LaunchFromZip());
   const QString name = QString::fromStdString(Manager({GetParam(), 0}));
+  QRect before;  // the client area, menu bar included, before Start
   {
     SCOPED_TRACE("before Start");
     EXPECT_EQ(session->Run("xdotool", {"getwindowname", game->Window()}),
               "Zelvora");
-    const WindowGeometry g = game->Geometry();
-    EXPECT_EQ(g.client.width(), 257);
-    EXPECT_EQ(g.client.height(), 381);
+    before = game->Geometry().client;
+    EXPECT_EQ(before.width(), 257);
     Save(game->Screenshot(), "zip-before-start-" + name);
   }
   {
     SCOPED_TRACE("Start from the menu");
     const QPoint o = StartGame();
     ASSERT_GE(o.x(), 0);
+    // The client area below the menu bar was 381 high before Start; the
+    // image's top edge lies one pixel below the menu bar.
+    const int menu = o.y() - 1 - game->Geometry().client.top();
+    EXPECT_EQ(before.height() - menu, 381);
     // Stopped, so that the picture holds still while it is read.
     ASSERT_TRUE(game->Activate());
     game->Key("Return");
