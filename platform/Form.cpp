@@ -13,14 +13,13 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShowEvent>
-#include <QWindow>
 #include <algorithm>
 #include <cstdint>
 #include <optional>
-#include <utility>
 
 #include "platform/Application.h"
 #include "platform/Image.h"
+#include "platform/WaylandMaximise.h"
 #include "platform/X11Frame.h"
 
 namespace {
@@ -42,66 +41,6 @@ void PinFont(QWidget* Widget) {
                    QStringLiteral("Bitstream Vera Sans")});
   Widget->setFont(f);
 }
-
-// Fixed-size windows are never maximised. Qt's own title bar on Wayland
-// offers a maximise button on every window whatever its flags say, and a
-// compositor such as Weston answers it with a configure of its own size,
-// which a window held to one size cannot meet: the compositor drops the
-// connection, and the program ends. So as soon as maximising is asked for,
-// the window's size is let go; once the compositor has maximised it, the
-// window asks to be normal again; once the compositor reports it normal, it
-// takes its fixed size back. It ends as it was.
-constexpr Qt::WindowStates kLarge = Qt::WindowMaximized | Qt::WindowFullScreen;
-// The name of a window's refusal, so that each toolkit window gets one.
-const char kRefusal[] = "zelvora-maximise-refusal";
-
-class TMaximiseRefusal : public QObject {
- public:
-  // Watches Window; owned by its toolkit window, and gone with it.
-  explicit TMaximiseRefusal(QWidget* Window)
-      : QObject(Window->windowHandle()), window_(Window) {
-    setObjectName(kRefusal);
-    // Asked for: the toolkit window's state changes before the request
-    // reaches the compositor.
-    connect(Window->windowHandle(), &QWindow::windowStateChanged, this,
-            [this](Qt::WindowState State) { Asked(State); });
-    Window->windowHandle()->installEventFilter(this);
-  }
-
-  // Answered: the window system reports a state (a spontaneous event).
-  bool eventFilter(QObject*, QEvent* Event) override {
-    if (Event->type() == QEvent::WindowStateChange && Event->spontaneous())
-      Answered();
-    return false;
-  }
-
- private:
-  void Asked(Qt::WindowStates States) {
-    if (!(States & kLarge) || !fixed_.isEmpty() ||
-        window_->minimumSize() != window_->maximumSize())
-      return;
-    fixed_ = window_->size();
-    window_->setMinimumSize(0, 0);
-    window_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-  }
-
-  void Answered() {
-    const Qt::WindowStates states = window_->windowHandle()->windowStates();
-    if (states & kLarge) {
-      Asked(states);  // also when the window system did it unasked
-      if (fixed_.isEmpty()) return;
-      QMetaObject::invokeMethod(
-          this,
-          [this] { window_->setWindowState(window_->windowState() & ~kLarge); },
-          Qt::QueuedConnection);
-    } else if (!fixed_.isEmpty()) {
-      window_->setFixedSize(std::exchange(fixed_, QSize()));
-    }
-  }
-
-  QWidget* window_;
-  QSize fixed_;  // while a maximise is being refused
-};
 
 }  // namespace
 
@@ -276,7 +215,7 @@ void TForm::Centre() {
 
 void TForm::FrameChanged() {
   // Not while the window's size is let go for a maximise being refused
-  // (see TMaximiseRefusal above): the compositor holds it to its own meanwhile.
+  // (WaylandMaximise.h): the compositor holds it to its own meanwhile.
   if (borderStyle_ == bsSingle && minimumSize() != maximumSize()) return;
   const QMargins f = Frame();
   if ((outerWidth_ >= 0 || outerHeight_ >= 0) && f != appliedFrame_)
@@ -363,10 +302,7 @@ void TForm::showEvent(QShowEvent* Event) {
     if (!focusWidget()) focusNextPrevChild(true);
   }
   QMainWindow::showEvent(Event);
-  // Once for each toolkit window (changing the flags may make a new one).
-  if (QWindow* w = windowHandle();
-      w && !w->findChild<QObject*>(kRefusal, Qt::FindDirectChildrenOnly))
-    new TMaximiseRefusal(this);
+  RefuseMaximiseOnWayland(this);
   // Draw the focus from the start, so that the player sees what Enter and
   // Space act on; the toolkit otherwise draws it only after the first Tab
   // (and clears this on showing, hence here).
