@@ -8,8 +8,9 @@
 // maximising is asked for, the window's size is let go; once the compositor
 // has maximised it, the window asks to be normal again; once the compositor
 // reports it normal, it takes its fixed size back. Meanwhile its minimum and
-// maximum sizes differ. A window that is not of fixed size (minimum and
-// maximum sizes equal) when the maximise comes is maximised as usual.
+// maximum sizes differ. Only a window of fixed size (its minimum and maximum
+// sizes equal) when the maximise comes is held so; any other is maximised
+// as usual.
 #pragma once
 
 class QWidget;
