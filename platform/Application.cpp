@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/StartupReport.h"
+
 TApplication* Application = nullptr;
 
 namespace {
@@ -52,11 +54,9 @@ void NoWaylandDisplay() {
           ? "no compositor answers at the default wayland-0, WAYLAND_DISPLAY "
             "is not set"
           : "no compositor answers at WAYLAND_DISPLAY=" + name;
-  std::fprintf(stderr,
-               "zelvora: cannot reach a Wayland display (%s); to play on X11 "
-               "instead, run it with QT_QPA_PLATFORM=xcb\n",
-               where.constData());
-  std::fflush(stderr);
+  ReportStartup("zelvora: cannot reach a Wayland display (" +
+                where.toStdString() +
+                "); to play on X11 instead, run it with QT_QPA_PLATFORM=xcb\n");
   std::_Exit(2);
 }
 
@@ -97,9 +97,8 @@ void HoldStartupMessages(QtMsgType Type, const QMessageLogContext&,
       NoWaylandDisplay();
     const QString why =
         startupMessages.isEmpty() ? Message : startupMessages.last();
-    std::fprintf(stderr, "zelvora: cannot open the game's window: %s\n",
-                 why.section('\n', 0, 0).toLocal8Bit().constData());
-    std::fflush(stderr);
+    ReportStartup("zelvora: cannot open the game's window: " +
+                  why.section('\n', 0, 0).toStdString() + "\n");
     std::_Exit(2);
   }
   if (Type != QtDebugMsg && Type != QtInfoMsg) startupMessages << Message;
@@ -125,7 +124,7 @@ TApplication::~TApplication() {
 void TApplication::Initialize() {
   if (!QApplication::instance()) {
     if (!DisplayAvailable()) {
-      std::fputs(kNoDisplay, stderr);
+      ReportStartup(kNoDisplay);
       std::exit(2);
     }
     const QtMessageHandler previous =

@@ -13,86 +13,16 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShowEvent>
-#include <QWindow>
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <optional>
-#include <utility>
 
 #include "platform/Application.h"
 #include "platform/Image.h"
+#include "platform/WaylandMaximise.h"
+#include "platform/X11Frame.h"
 
-#if ZELVORA_HAVE_XCB
-#include <xcb/xcb.h>
-
-#include <QGuiApplication>
-#endif
-
-// The window manager's frame, read where the toolkit's own record of it is
-// not to be trusted: on X11 the toolkit may take the frame as none when it
-// asks before the window manager has framed the window, and keep that; or
-// measure it against a frame window the manager has not sized yet (margins
-// of 0, 0, -256, -400 were seen), which centres the window off the screen.
 namespace {
-
-#if ZELVORA_HAVE_XCB
-
-xcb_connection_t* X11Connection() {
-  auto* x11 =
-      qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
-              : nullptr;
-  return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t FrameExtentsAtom(xcb_connection_t* c) {
-  static xcb_atom_t atom = XCB_ATOM_NONE;
-  if (atom == XCB_ATOM_NONE) {
-    const char name[] = "_NET_FRAME_EXTENTS";
-    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
-    if (r) atom = r->atom;
-    std::free(r);
-  }
-  return atom;
-}
-
-// The extents the window manager put on Window; none before it framed it.
-std::optional<QMargins> X11FrameExtents(WId Window) {
-  xcb_connection_t* c = X11Connection();
-  if (!c || !Window) return std::nullopt;
-  xcb_get_property_reply_t* r = xcb_get_property_reply(
-      c,
-      xcb_get_property(c, 0, xcb_window_t(Window), FrameExtentsAtom(c),
-                       XCB_ATOM_CARDINAL, 0, 4),
-      nullptr);
-  std::optional<QMargins> m;
-  if (r && r->format == 32 && xcb_get_property_value_length(r) == 16) {
-    const auto* v =
-        static_cast<const std::uint32_t*>(xcb_get_property_value(r));
-    m = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));  // l r t b
-  }
-  std::free(r);
-  return m;
-}
-
-bool IsFrameExtentsChange(const QByteArray& Type, void* Message, WId Window) {
-  if (Type != "xcb_generic_event_t" || !Window) return false;
-  const auto* e = static_cast<const xcb_generic_event_t*>(Message);
-  if ((e->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return false;
-  const auto* p = static_cast<const xcb_property_notify_event_t*>(Message);
-  xcb_connection_t* c = X11Connection();
-  return c && p->window == xcb_window_t(Window) &&
-         p->atom == FrameExtentsAtom(c);
-}
-
-#else
-
-void* X11Connection() { return nullptr; }
-std::optional<QMargins> X11FrameExtents(WId) { return std::nullopt; }
-bool IsFrameExtentsChange(const QByteArray&, void*, WId) { return false; }
-
-#endif
 
 // A font stored in a layout measured at 96 dots per inch in Windows' core
 // fonts: its pixel height there, and the metric twin that stands in where
@@ -111,66 +41,6 @@ void PinFont(QWidget* Widget) {
                    QStringLiteral("Bitstream Vera Sans")});
   Widget->setFont(f);
 }
-
-// Fixed-size windows are never maximised. Qt's own title bar on Wayland
-// offers a maximise button on every window whatever its flags say, and a
-// compositor such as Weston answers it with a configure of its own size,
-// which a window held to one size cannot meet: the compositor drops the
-// connection, and the program ends. So as soon as maximising is asked for,
-// the window's size is let go; once the compositor has maximised it, the
-// window asks to be normal again; once the compositor reports it normal, it
-// takes its fixed size back. It ends as it was.
-constexpr Qt::WindowStates kLarge = Qt::WindowMaximized | Qt::WindowFullScreen;
-// The name of a window's refusal, so that each toolkit window gets one.
-const char kRefusal[] = "zelvora-maximise-refusal";
-
-class TMaximiseRefusal : public QObject {
- public:
-  // Watches Window; owned by its toolkit window, and gone with it.
-  explicit TMaximiseRefusal(QWidget* Window)
-      : QObject(Window->windowHandle()), window_(Window) {
-    setObjectName(kRefusal);
-    // Asked for: the toolkit window's state changes before the request
-    // reaches the compositor.
-    connect(Window->windowHandle(), &QWindow::windowStateChanged, this,
-            [this](Qt::WindowState State) { Asked(State); });
-    Window->windowHandle()->installEventFilter(this);
-  }
-
-  // Answered: the window system reports a state (a spontaneous event).
-  bool eventFilter(QObject*, QEvent* Event) override {
-    if (Event->type() == QEvent::WindowStateChange && Event->spontaneous())
-      Answered();
-    return false;
-  }
-
- private:
-  void Asked(Qt::WindowStates States) {
-    if (!(States & kLarge) || !fixed_.isEmpty() ||
-        window_->minimumSize() != window_->maximumSize())
-      return;
-    fixed_ = window_->size();
-    window_->setMinimumSize(0, 0);
-    window_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-  }
-
-  void Answered() {
-    const Qt::WindowStates states = window_->windowHandle()->windowStates();
-    if (states & kLarge) {
-      Asked(states);  // also when the window system did it unasked
-      if (fixed_.isEmpty()) return;
-      QMetaObject::invokeMethod(
-          this,
-          [this] { window_->setWindowState(window_->windowState() & ~kLarge); },
-          Qt::QueuedConnection);
-    } else if (!fixed_.isEmpty()) {
-      window_->setFixedSize(std::exchange(fixed_, QSize()));
-    }
-  }
-
-  QWidget* window_;
-  QSize fixed_;  // while a maximise is being refused
-};
 
 }  // namespace
 
@@ -218,9 +88,11 @@ void TForm::UpdateFlags() {
 
 QMargins TForm::Frame() const {
   if (!testAttribute(Qt::WA_WState_Created)) return {};
+  // On X11 the window manager's word alone (X11Frame.h says why); elsewhere
+  // the toolkit's.
   if (const std::optional<QMargins> x = X11FrameExtents(internalWinId()))
     return *x;
-  if (X11Connection()) return {};  // not framed (yet), or no window manager
+  if (X11Running()) return {};  // not framed (yet), or no window manager
   const QRect f = frameGeometry();
   const QRect g = geometry();
   return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(),
@@ -343,7 +215,7 @@ void TForm::Centre() {
 
 void TForm::FrameChanged() {
   // Not while the window's size is let go for a maximise being refused
-  // (see TMaximiseRefusal above): the compositor holds it to its own meanwhile.
+  // (WaylandMaximise.h): the compositor holds it to its own meanwhile.
   if (borderStyle_ == bsSingle && minimumSize() != maximumSize()) return;
   const QMargins f = Frame();
   if ((outerWidth_ >= 0 || outerHeight_ >= 0) && f != appliedFrame_)
@@ -403,7 +275,7 @@ bool TForm::event(QEvent* Event) {
   // Where the window system does not report frame changes, look whenever
   // the window moves, resizes or paints; not inside the toolkit's own
   // handling of the event, though.
-  if (shown_ && !X11Connection() &&
+  if (shown_ && !X11Running() &&
       (Event->type() == QEvent::Move || Event->type() == QEvent::Resize ||
        Event->type() == QEvent::Paint))
     QMetaObject::invokeMethod(this, &TForm::FrameChanged, Qt::QueuedConnection);
@@ -430,10 +302,7 @@ void TForm::showEvent(QShowEvent* Event) {
     if (!focusWidget()) focusNextPrevChild(true);
   }
   QMainWindow::showEvent(Event);
-  // Once for each toolkit window (changing the flags may make a new one).
-  if (QWindow* w = windowHandle();
-      w && !w->findChild<QObject*>(kRefusal, Qt::FindDirectChildrenOnly))
-    new TMaximiseRefusal(this);
+  RefuseMaximiseOnWayland(this);
   // Draw the focus from the start, so that the player sees what Enter and
   // Space act on; the toolkit otherwise draws it only after the first Tab
   // (and clears this on showing, hence here).

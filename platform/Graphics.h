@@ -30,6 +30,11 @@
 // Ratios below 1 count as 1.
 //
 // Use a canvas only on the thread that made its bitmap.
+//
+// <windows.h> defines TextOut as a macro (TextOutA, or TextOutW for
+// Unicode). The canvas's TextOut keeps its name even where <windows.h> came
+// first, and a call spelt TextOut reaches it wherever the macro renames the
+// call: TextOutA and TextOutW forward to it.
 #pragma once
 
 #include <functional>
@@ -58,6 +63,9 @@ struct TFont {
 };
 
 class TBitmap;
+
+#pragma push_macro("TextOut")
+#undef TextOut
 
 class TCanvas {
  public:
@@ -96,6 +104,9 @@ class TCanvas {
   // background box filled with the brush colour. The pen moves to the box's
   // top-right corner.
   void TextOut(int X, int Y, const std::string& Text);
+  // For calls that <windows.h>'s TextOut macro renamed.
+  void TextOutA(int X, int Y, const std::string& Text) { TextOut(X, Y, Text); }
+  void TextOutW(int X, int Y, const std::string& Text) { TextOut(X, Y, Text); }
   // The size in pixels of the box that TextOut would fill for Text.
   int TextWidth(const std::string& Text) const;
   int TextHeight(const std::string& Text) const;
@@ -166,6 +177,8 @@ class TCanvas {
   std::shared_ptr<const TextBox> lastText_;
   std::vector<Showing> texts_;
 };
+
+#pragma pop_macro("TextOut")
 
 class TBitmap {
  public:

@@ -5,10 +5,18 @@
 // on) and the modifier keys as a small set. VirtualKey() maps one toolkit key
 // to its code; both Return and the keypad's Enter are 13. Keys without a code
 // map to 0, which no handler acts on. Pure functions; nothing is owned.
+//
+// The VK_ names are those of <windows.h>, which defines them as macros with
+// the same values. A file may include both, in either order: where
+// <windows.h> came first, its macros stand and the constants below are not
+// declared; where it comes after, its macros take over the names from there
+// on. Either way a name means the same code (as an int where it is the
+// macro).
 #pragma once
 
 #include <cstdint>
 
+#ifndef VK_RETURN
 constexpr std::uint16_t VK_BACK = 8;
 constexpr std::uint16_t VK_TAB = 9;
 constexpr std::uint16_t VK_RETURN = 13;
@@ -30,6 +38,7 @@ constexpr std::uint16_t VK_INSERT = 45;
 constexpr std::uint16_t VK_DELETE = 46;
 constexpr std::uint16_t VK_NUMPAD0 = 96;  // ... VK_NUMPAD9 = 105
 constexpr std::uint16_t VK_F1 = 112;      // ... VK_F24 = 135
+#endif
 
 // The modifier keys held while a key was pressed.
 enum TShiftFlag : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4 };

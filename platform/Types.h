@@ -16,9 +16,14 @@ constexpr TColor clWhite = 0x00FFFFFF;
 constexpr TColor RGBColor(int r, int g, int b) {
   return TColor(r & 0xFF) | TColor(g & 0xFF) << 8 | TColor(b & 0xFF) << 16;
 }
-constexpr int GetRValue(TColor c) { return int(c & 0xFF); }
-constexpr int GetGValue(TColor c) { return int(c >> 8 & 0xFF); }
-constexpr int GetBValue(TColor c) { return int(c >> 16 & 0xFF); }
+// The red, green and blue of a colour. <windows.h> defines these names as
+// function-like macros that read the same bytes; declared in parentheses,
+// these are out of the macros' reach, so either header may come first. A
+// call written after <windows.h> gets its macro (the same value, as a
+// byte); one written (GetRValue)(c) always gets these.
+constexpr int(GetRValue)(TColor c) { return int(c & 0xFF); }
+constexpr int(GetGValue)(TColor c) { return int(c >> 8 & 0xFF); }
+constexpr int(GetBValue)(TColor c) { return int(c >> 16 & 0xFF); }
 
 // A rectangle of pixels. Left and Top are inside it; Right and Bottom are
 // the first column and row outside it.

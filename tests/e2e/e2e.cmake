@@ -18,6 +18,8 @@ add_dependencies(e2e_driver zelvora)
 add_executable(e2e_tests ${CMAKE_CURRENT_LIST_DIR}/test_program.cpp
   ${CMAKE_CURRENT_LIST_DIR}/test_about_e2e.cpp)
 target_link_libraries(e2e_tests PRIVATE e2e_driver GTest::gtest)
+target_compile_definitions(e2e_tests PRIVATE
+  ZELVORA_BIN="$<TARGET_FILE:zelvora>")
 add_test(NAME e2e_tests COMMAND e2e_tests)
 
 # The picture in the README: tools/screenshot.sh runs this.

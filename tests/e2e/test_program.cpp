@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QProcess>
 #include <QThread>
 #include <cstdlib>
 #include <memory>
@@ -336,6 +337,42 @@ TEST_F(Program, WholeFieldShowsUnderATallTitleBar) {
   ExpectOnScreen(false);
   ExpectWalls(game->Screenshot(), o);
   game.reset();
+}
+
+// Where no window can be opened, the program says why in one line of its
+// own on standard error (not the toolkit's warning and abort) and exits
+// with 2: no display at all, or a platform that has no plugin.
+TEST(NoWindow, SaysWhyInOneLineAndExitsWithTwo) {
+  struct Case {
+    const char* name;
+    const char* platform;  // QT_QPA_PLATFORM, or null for none
+    const char* line;      // what standard error begins with
+  };
+  constexpr Case kCases[] = {
+      {"no display", nullptr,
+       "zelvora: no display to open the game's window on (DISPLAY is not "
+       "set); run it on a desktop, or headless under Xvfb: xvfb-run -a make "
+       "run\n"},
+      {"no such platform plugin", "nosuch",
+       "zelvora: cannot open the game's window: Could not find the Qt "
+       "platform plugin \"nosuch\""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+      env.remove(name);
+    if (c.platform) env.insert("QT_QPA_PLATFORM", c.platform);
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(ZELVORA_BIN, {});
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 2);
+    const QByteArray errors = program.readAllStandardError();
+    EXPECT_TRUE(errors.startsWith(c.line)) << errors.toStdString();
+    EXPECT_EQ(errors.count('\n'), 1) << errors.toStdString();
+  }
 }
 
 }  // namespace

@@ -1,0 +1,26 @@
+// <windows.h> after every header of ours, so that its macros meet our
+// names where code uses them.
+// clang-format off
+#include "engine/Udiamonds.h"
+#include "platform/Application.h"
+#include "platform/Fonts.h"
+#include "platform/Form.h"
+#include "platform/Graphics.h"
+#include "platform/Image.h"
+#include "platform/Keys.h"
+#include "platform/Random.h"
+#include "platform/StartupReport.h"
+#include "platform/Timer.h"
+#include "platform/Types.h"
+#include "platform/URLLabel.h"
+#include "platform/WaylandMaximise.h"
+#include "platform/X11Frame.h"
+#include "ui/UFormMain.h"
+#include "ui/UnitFormAbout.h"
+
+#include <windows.h>
+
+#include "UseWindowsNames.h"
+// clang-format on
+
+TWindowsNames WindowsAfter() { return UseWindowsNames(); }

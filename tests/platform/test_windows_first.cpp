@@ -1,0 +1,27 @@
+// <windows.h> before every header of ours. No NOMINMAX: our headers must
+// not need it (MinGW's <windows.h> has no min and max macros for C++, but
+// others do).
+// clang-format off
+#include <windows.h>
+
+#include "engine/Udiamonds.h"
+#include "platform/Application.h"
+#include "platform/Fonts.h"
+#include "platform/Form.h"
+#include "platform/Graphics.h"
+#include "platform/Image.h"
+#include "platform/Keys.h"
+#include "platform/Random.h"
+#include "platform/StartupReport.h"
+#include "platform/Timer.h"
+#include "platform/Types.h"
+#include "platform/URLLabel.h"
+#include "platform/WaylandMaximise.h"
+#include "platform/X11Frame.h"
+#include "ui/UFormMain.h"
+#include "ui/UnitFormAbout.h"
+
+#include "UseWindowsNames.h"
+// clang-format on
+
+TWindowsNames WindowsFirst() { return UseWindowsNames(); }
