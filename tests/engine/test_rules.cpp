@@ -451,6 +451,12 @@ TEST_F(RulesTest, AScriptedGameClearsRowsScoresAndLoses) {
 // Every allocation in turn is made to fail while a board is built: whatever
 // step throws, nothing the board had taken is left allocated.
 TEST(RulesBoardLifecycle, ABoardThatFailsToBuildLeavesNothingAllocated) {
+#ifdef _WIN32
+  // The operators above replace those of this executable alone: Qt's DLLs
+  // allocate and free through their own, so the count would not balance.
+  GTEST_SKIP() << "the allocation count needs one operator new for the "
+                  "whole process (Linux)";
+#endif
   const auto sheet = LoadSheet();
   { TDispGroup first(sheet.get(), 1, 2, 15, 20); }  // the toolkit's first use
   int failures = 0;
