@@ -49,6 +49,22 @@ int Leftmost(const std::vector<QPoint>& cells) {
   return c;
 }
 
+// A piece's cells moved to the top-left corner, in reading order: the same
+// for the same shape wherever it has fallen to.
+std::vector<QPoint> Shape(std::vector<QPoint> Cells) {
+  if (Cells.empty()) return Cells;
+  int left = Cells[0].x(), top = Cells[0].y();
+  for (QPoint p : Cells) {
+    left = std::min(left, p.x());
+    top = std::min(top, p.y());
+  }
+  for (QPoint& p : Cells) p -= QPoint(left, top);
+  std::sort(Cells.begin(), Cells.end(), [](QPoint a, QPoint b) {
+    return std::pair(a.y(), a.x()) < std::pair(b.y(), b.x());
+  });
+  return Cells;
+}
+
 // Every file and folder under Dir whose name mentions the game.
 QStringList Leftovers(const QString& Dir) {
   QStringList found;
@@ -198,29 +214,12 @@ TEST_P(WindowsPackage, ZipPlaysFromAFreshPrefix) {
     // Up turns every piece but the square; Down then brings the next one.
     bool turned = false;
     for (int tries = 0; tries < 12 && !turned; ++tries) {
-      std::vector<QPoint> cells = Piece(o);
-      const int top =
-          std::min_element(cells.begin(), cells.end(), [](QPoint a, QPoint b) {
-            return a.y() < b.y();
-          })->y();
-      for (QPoint& p : cells) p.ry() -= top;
+      const std::vector<QPoint> shape = Shape(Piece(o));
       game->Key("Up");
       turned = WaitUntil(
           [&] {
-            std::vector<QPoint> now = Piece(o);
-            if (now.empty()) return false;
-            const int t = std::min_element(
-                              now.begin(), now.end(),
-                              [](QPoint a, QPoint b) { return a.y() < b.y(); })
-                              ->y();
-            for (QPoint& p : now) p.ry() -= t;
-            std::sort(now.begin(), now.end(), [](QPoint a, QPoint b) {
-              return std::pair(a.y(), a.x()) < std::pair(b.y(), b.x());
-            });
-            std::sort(cells.begin(), cells.end(), [](QPoint a, QPoint b) {
-              return std::pair(a.y(), a.x()) < std::pair(b.y(), b.x());
-            });
-            return now != cells;
+            const std::vector<QPoint> now = Shape(Piece(o));
+            return !now.empty() && now != shape;
           },
           1500);
       for (int i = 0; !turned && i < 20; ++i) game->Key("Down");
@@ -286,7 +285,6 @@ TEST_P(Installer, InstallsStartsAndUninstallsSilently) {
         << location.toStdString();
     EXPECT_TRUE(
         QFileInfo::exists(prefix->UnixPath(location + "\\zelvora.exe")));
-    const QString menu = allUsers ? "/ProgramData" : "/users/*/AppData/Roaming";
     QStringList links;
     for (QDirIterator it(prefix->DriveC(), {"Zelvora.lnk"}, QDir::Files,
                          QDirIterator::Subdirectories);
@@ -295,7 +293,7 @@ TEST_P(Installer, InstallsStartsAndUninstallsSilently) {
     ASSERT_EQ(links.size(), 1) << links.join(' ').toStdString();
     EXPECT_TRUE(
         links[0].contains(allUsers ? "/ProgramData/" : "/AppData/Roaming/"))
-        << links[0].toStdString() << " for " << menu.toStdString();
+        << links[0].toStdString();
 
     Launch(location + "\\zelvora.exe");
     const QPoint o = StartGame();
