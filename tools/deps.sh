@@ -24,8 +24,9 @@ test="$package libgtest-dev libgmock-dev xvfb openbox xdotool x11-utils
 # Debian's Qt and GoogleTest sources, the host's Qt tools (moc, rcc, uic of
 # the same version), NSIS for the installer and zip for the portable folder.
 windows="$run g++-mingw-w64-x86-64-posix dpkg-dev googletest nsis zip unzip"
-# Its tests run under Wine on Xvfb, with and without a window manager.
-windows_test="$windows wine wine64 xvfb openbox xdotool x11-utils imagemagick"
+# Its tests run under Wine on Xvfb, with and without a window manager,
+# driven by a test program built for this machine like the Linux tests.
+windows_test="$test $windows wine wine64"
 
 case $what in
   run) pkgs=$run ;;
