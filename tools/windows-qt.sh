@@ -1,7 +1,7 @@
 #!/bin/sh
 # Qt for 64-bit Windows, cross-built once per machine from Debian's own
-# qt6-base source package, with Debian's patches applied, and kept in a cache
-# outside the clone for every later build.
+# qt6-base source package (tools/qt-source.sh), with Debian's patches
+# applied, and kept in a cache outside the clone for every later build.
 #
 # Usage: tools/windows-qt.sh [--print-prefix]
 #   Builds (or resumes building) the cache, then prints the prefix to give
@@ -9,7 +9,6 @@
 #
 # The cache, ${XDG_CACHE_HOME:-$HOME/.cache}/zelvora/qt-<version>-mingw64-<id>,
 # where <id> is a digest of the options below, holds:
-#   src/       the unpacked, patched source
 #   build/     the build folder: a build cut short resumes here
 #   prefix/    the installed Qt
 #   prefix/.zelvora-complete   written last: a prefix without it is unfinished
@@ -53,33 +52,8 @@ if ! flock -n 9; then
 fi
 [ -f "$prefix/.zelvora-complete" ] && { echo "$prefix"; exit 0; }
 
-# The source, from the deb-src twin of the bookworm entry in this machine's
-# apt sources, through a private apt list so the system's lists stay as they
-# are. The host's moc, rcc and uic must be the same version.
-host=$(dpkg-query -W -f '${Version}' qt6-base-dev 2>/dev/null || true)
-case $host in
-  "$version"*) ;;
-  *) say "the host's qt6-base-dev is '$host', not $version"; exit 1 ;;
-esac
-if [ ! -f "$cache/src/.zelvora-unpacked" ]; then
-  . "$here/debian-tree.sh"
-  mirror=$(debian_mirror)
-  [ -n "$mirror" ] || { say "no bookworm entry in this machine's apt sources"; exit 1; }
-  apt="$cache/apt"
-  rm -rf "$apt" "$cache/src" "$cache/get"
-  mkdir -p "$apt/lists/partial" "$apt/archives/partial" "$cache/get"
-  echo "deb-src $mirror bookworm main" >"$apt/sources.list"
-  set -- -o Dir::Etc::SourceList="$apt/sources.list" \
-    -o Dir::Etc::SourceParts=/nonexistent -o Dir::State::Lists="$apt/lists" \
-    -o Dir::Cache::Archives="$apt/archives"
-  say "fetching Debian's qt6-base source from $mirror"
-  apt-get "$@" update -qq
-  (cd "$cache/get" && apt-get "$@" source --download-only "qt6-base=$host")
-  # dpkg-source checks the signatures and applies debian/patches in order.
-  dpkg-source --no-copy -x "$cache/get"/qt6-base_*.dsc "$cache/src" >&2
-  touch "$cache/src/.zelvora-unpacked"
-  rm -rf "$apt" "$cache/get"
-fi
+# The source is shared with the other systems' Qt builds.
+src=$(sh "$here/qt-source.sh")
 
 mkdir -p "$cache/build"
 cd "$cache/build"
@@ -89,7 +63,7 @@ if [ ! -f .zelvora-configured ]; then
   cp "$root/cmake/mingw64.cmake" "$cache/mingw64.cmake"
   say "configuring ($options)"
   # shellcheck disable=SC2086
-  "$cache/src/configure" -prefix "$prefix" $options \
+  "$src/configure" -prefix "$prefix" $options \
     -xplatform win32-g++ -qt-host-path /usr -- \
     -G Ninja -DCMAKE_TOOLCHAIN_FILE="$cache/mingw64.cmake" \
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >configure.log 2>&1 || {
