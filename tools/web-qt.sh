@@ -1,0 +1,94 @@
+#!/bin/sh
+# Qt for WebAssembly, built once per machine from Debian's own qt6-base
+# source package (tools/qt-source.sh, shared with the Windows build) with
+# Debian's emscripten, and kept in a cache outside the clone.
+#
+# Usage: tools/web-qt.sh [--print-prefix | --env]
+#   Builds (or resumes building) the cache, then prints the prefix to give
+#   CMake. With --print-prefix it only prints the prefix; with --env it
+#   prints the environment emscripten needs, as shell assignments.
+#
+# The cache, ${XDG_CACHE_HOME:-$HOME/.cache}/zelvora/qt-<version>-wasm-<id>,
+# where <id> is a digest of the options below, holds:
+#   emsdk/     a stand-in for the emscripten SDK folder that Qt's build
+#              insists on, pointing at Debian's emscripten
+#   build/     the build folder: a build cut short resumes here
+#   prefix/    the installed Qt
+#   prefix/.zelvora-complete   written last: a prefix without it is unfinished
+# A lock keeps two builds from sharing one cache.
+#
+# Static and single-threaded, so the page needs no cross-origin isolation
+# and any static host serves it. Only what the game uses is built: Core,
+# Gui (with WebGL, which the wasm platform composes windows with), Widgets
+# and the wasm platform plugin, with Qt's bundled third-party libraries.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+
+version=6.4.2
+options="-release -static -no-feature-thread -nomake tests -nomake examples
+ -qt-zlib -qt-pcre -qt-harfbuzz -qt-freetype -qt-libpng -no-feature-jpeg
+ -no-dbus -no-icu -no-feature-network -no-feature-sql -no-feature-xml
+ -no-feature-concurrent -no-feature-printsupport -no-feature-testlib"
+options=$(echo $options)
+toolchain=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
+emversion=$(cat /usr/share/emscripten/emscripten-version.txt 2>/dev/null | tr -d '"' || true)
+id=$(printf '%s\n%s\n' "$options" "$emversion" | sha256sum | cut -c1-8)
+cache=${XDG_CACHE_HOME:-$HOME/.cache}/zelvora/qt-$version-wasm-$id
+prefix=$cache/prefix
+
+# Debian's emscripten runs its Python with EMSDK_PYTHON (a python3 shim
+# earlier on PATH makes every compiler call slow) and its JavaScript with
+# Debian's modules (acorn) even where node is not Debian's.
+export EMSDK="$cache/emsdk" EMSDK_PYTHON=/usr/bin/python3 NODE_PATH=/usr/share/nodejs
+
+case ${1:-} in
+  --print-prefix) echo "$prefix"; exit 0 ;;
+  --env)
+    printf 'EMSDK=%s EMSDK_PYTHON=%s NODE_PATH=%s\n' "$EMSDK" "$EMSDK_PYTHON" "$NODE_PATH"
+    exit 0
+    ;;
+esac
+[ -f "$prefix/.zelvora-complete" ] && { echo "$prefix"; exit 0; }
+
+say() { echo "web-qt: $*" >&2; }
+[ -f "$toolchain" ] || { say "Debian's emscripten is not installed ($toolchain)"; exit 1; }
+mkdir -p "$cache"
+exec 9>"$cache/.lock"
+if ! flock -n 9; then
+  say "another build holds $cache; waiting for it"
+  flock 9
+fi
+[ -f "$prefix/.zelvora-complete" ] && { echo "$prefix"; exit 0; }
+
+src=$(sh "$here/qt-source.sh")
+
+# The stand-in SDK: Qt reads EMSCRIPTEN_ROOT from $EMSDK/.emscripten and
+# runs $EMSDK/upstream/emscripten/emcc for its version.
+mkdir -p "$EMSDK/upstream/emscripten"
+echo "EMSCRIPTEN_ROOT = emsdk_path + '/upstream/emscripten'" >"$EMSDK/.emscripten"
+for tool in emcc em++ emar emranlib em-config; do
+  ln -sf /usr/share/emscripten/wrapper "$EMSDK/upstream/emscripten/$tool"
+done
+ln -sfn /usr/share/emscripten/cmake "$EMSDK/upstream/emscripten/cmake"
+
+mkdir -p "$cache/build"
+cd "$cache/build"
+if [ ! -f .zelvora-configured ]; then
+  say "configuring ($options)"
+  # shellcheck disable=SC2086
+  "$src/configure" -prefix "$prefix" $options \
+    -platform wasm-emscripten -qt-host-path /usr -- \
+    -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >configure.log 2>&1 || {
+    tail -n 30 configure.log >&2
+    say "configure failed (whole log: $cache/build/configure.log)"
+    exit 1
+  }
+  touch .zelvora-configured
+fi
+say "building in $cache/build (resumes where it stopped)"
+cmake --build . --parallel "${JOBS:-$(nproc)}" >&2
+cmake --install . >&2
+touch "$prefix/.zelvora-complete"
+say "Qt $version for WebAssembly is in $prefix"
+echo "$prefix"
