@@ -1,18 +1,11 @@
 #include "platform/X11Frame.h"
 
-#include <QtGui/qtguiglobal.h>
-
-#include <QByteArray>
-
-#if QT_CONFIG(xcb)
 #include <xcb/xcb.h>
 
+#include <QByteArray>
 #include <QGuiApplication>
 #include <cstdint>
 #include <cstdlib>
-#endif
-
-#if QT_CONFIG(xcb)
 
 namespace {
 
@@ -67,11 +60,3 @@ bool IsFrameExtentsChange(const QByteArray& EventType, const void* Message,
   return c && p->window == xcb_window_t(Window) &&
          p->atom == FrameExtentsAtom(c);
 }
-
-#else
-
-bool X11Running() { return false; }
-std::optional<QMargins> X11FrameExtents(WId) { return std::nullopt; }
-bool IsFrameExtentsChange(const QByteArray&, const void*, WId) { return false; }
-
-#endif

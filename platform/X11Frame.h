@@ -9,10 +9,12 @@
 // property on the window is the truth, and a change of it is announced by a
 // property event that the window receives.
 //
-// Built against a Qt with X11 support (QT_CONFIG(xcb)) these functions talk
-// to the X server over the application's own connection. Built against any
-// other Qt (Windows), or run on another platform (Wayland, offscreen), they
-// give the answers for no X11: false and none. Call them on the GUI thread.
+// The build picks the implementation by the Qt it builds with: against a Qt
+// with X11 support (its xcb feature), X11Frame.cpp, whose functions talk to
+// the X server over the application's own connection; against any other Qt
+// (Windows, the browser), X11FrameNone.cpp. Either gives the answers for no
+// X11, false and none, whenever the program does not run on X11 (Wayland,
+// offscreen). Call them on the GUI thread.
 #pragma once
 
 #include <QtGui/qwindowdefs.h>
