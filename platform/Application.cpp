@@ -6,10 +6,11 @@
 #include <QStringList>
 #include <QWidget>
 #include <cstdio>
-#include <cstdlib>
+#include <string>
 #include <utility>
+#include <vector>
 
-#include "platform/StartupReport.h"
+#include "platform/Display.h"
 
 TApplication* Application = nullptr;
 
@@ -32,74 +33,18 @@ class TGuardedApplication : public QApplication {
   }
 };
 
-const char kNoDisplay[] =
-    "zelvora: no display to open the game's window on (DISPLAY is not set); "
-    "run it on a desktop, or headless under Xvfb: xvfb-run -a make run\n";
-
-// Wayland asked for alone (QT_QPA_PLATFORM=wayland): there is no other
-// platform for the toolkit to fall back on when no compositor answers.
-bool WaylandOnly() {
-  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-  return platform.startsWith("wayland") && !platform.contains(';');
-}
-
-// Wayland alone was asked for and cannot be reached: said in one line in
-// place of the toolkit's "Failed to create wl_display" and its abort.
-void NoWaylandDisplay() {
-  const QByteArray name = qgetenv("WAYLAND_DISPLAY");
-  const QByteArray where =
-      qgetenv("XDG_RUNTIME_DIR").isEmpty() && !name.startsWith('/')
-          ? "XDG_RUNTIME_DIR, where its socket would be, is not set"
-      : name.isEmpty()
-          ? "no compositor answers at the default wayland-0, WAYLAND_DISPLAY "
-            "is not set"
-          : "no compositor answers at WAYLAND_DISPLAY=" + name;
-  ReportStartup("zelvora: cannot reach a Wayland display (" +
-                where.toStdString() +
-                "); to play on X11 instead, run it with QT_QPA_PLATFORM=xcb\n");
-  std::_Exit(2);
-}
-
-// Whether the toolkit can be expected to find a screen. Only the X11 and
-// Wayland platforms need one named in the environment; Wayland alone is
-// left to the toolkit, which tries its default socket without a name.
-bool DisplayAvailable() {
-  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-  if (WaylandOnly()) {
-    // Without a runtime folder the Wayland library says so itself, in a
-    // line of its own, before the toolkit gives up.
-    if (qgetenv("XDG_RUNTIME_DIR").isEmpty() &&
-        !qgetenv("WAYLAND_DISPLAY").startsWith('/'))
-      NoWaylandDisplay();
-    return true;
-  }
-  if (!platform.isEmpty() && !platform.startsWith("xcb") &&
-      !platform.startsWith("wayland"))
-    return true;
-#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_ANDROID)
-  return !qgetenv("DISPLAY").isEmpty() || !qgetenv("WAYLAND_DISPLAY").isEmpty();
-#else
-  return true;
-#endif
-}
-
 // While the toolkit starts, its messages are held back: when it cannot open
 // a display it says so in a warning and then aborts, and the program says
-// it in one line of its own instead.
+// it in one line of its own instead (Display.h).
 QStringList startupMessages;
 
 void HoldStartupMessages(QtMsgType Type, const QMessageLogContext&,
                          const QString& Message) {
   if (Type == QtFatalMsg) {
-    // A missing plugin is said in the toolkit's own words below.
-    if (WaylandOnly() &&
-        !startupMessages.join('\n').contains("Could not find the Qt platform"))
-      NoWaylandDisplay();
-    const QString why =
-        startupMessages.isEmpty() ? Message : startupMessages.last();
-    ReportStartup("zelvora: cannot open the game's window: " +
-                  why.section('\n', 0, 0).toStdString() + "\n");
-    std::_Exit(2);
+    std::vector<std::string> warnings;
+    for (const QString& m : startupMessages)
+      warnings.push_back(m.toStdString());
+    ToolkitFailed(warnings, Message.toStdString());
   }
   if (Type != QtDebugMsg && Type != QtInfoMsg) startupMessages << Message;
 }
@@ -123,10 +68,7 @@ TApplication::~TApplication() {
 
 void TApplication::Initialize() {
   if (!QApplication::instance()) {
-    if (!DisplayAvailable()) {
-      ReportStartup(kNoDisplay);
-      std::exit(2);
-    }
+    CheckDisplay();
     const QtMessageHandler previous =
         qInstallMessageHandler(HoldStartupMessages);
     app_ = std::make_unique<TGuardedApplication>(argc_, argv_);

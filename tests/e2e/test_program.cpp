@@ -350,9 +350,10 @@ TEST(NoWindow, SaysWhyInOneLineAndExitsWithTwo) {
   };
   constexpr Case kCases[] = {
       {"no display", nullptr,
-       "zelvora: no display to open the game's window on (DISPLAY is not "
-       "set); run it on a desktop, or headless under Xvfb: xvfb-run -a make "
-       "run\n"},
+       "zelvora: no display to open the game's window on (neither DISPLAY "
+       "nor WAYLAND_DISPLAY is set); start Zelvora from your desktop session, "
+       "or headless under Xvfb: xvfb-run -a zelvora (in its source tree: "
+       "xvfb-run -a make run)\n"},
       {"no such platform plugin", "nosuch",
        "zelvora: cannot open the game's window: Could not find the Qt "
        "platform plugin \"nosuch\""},
