@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/Display.h"
+#include "platform/ProgramEnd.h"
 
 TApplication* Application = nullptr;
 
@@ -97,8 +98,9 @@ void TApplication::Run() {
 }
 
 void TApplication::Terminate() {
-  terminated_ = true;
   QApplication::quit();
+  if (std::exchange(terminated_, true)) return;
+  ProgramEnded();
 }
 
 void TApplication::Guard(const std::function<void()>& Handler) {

@@ -62,7 +62,8 @@ class TApplication : public TObject {
   // Shows the main form and handles events until the main form has closed
   // (or Terminate() was called). Returns at once without a main form.
   void Run();
-  // Ends the event loop; Run() returns.
+  // Ends the event loop; Run() returns. The first call also tells the
+  // platform that the program has ended (ProgramEnd.h).
   void Terminate();
   bool Terminated() const { return terminated_; }
 
