@@ -3,12 +3,10 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QFont>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMenuBar>
-#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
@@ -233,25 +231,11 @@ void TForm::FrameChanged() {
 
 void TForm::Close() { close(); }
 
-int TForm::ShowModal() {
-  QPointer<TForm> alive(this);
-  QEventLoop loop;
-  modalResult_ = mrNone;
-  setWindowModality(Qt::ApplicationModal);
-  show();
-  activateWindow();
-  modalLoop_ = &loop;
-  if (isVisible() && modalResult_ == mrNone) loop.exec(QEventLoop::DialogExec);
-  if (!alive) return mrCancel;  // freed while it was shown
-  modalLoop_ = nullptr;
-  hide();
-  setWindowModality(Qt::NonModal);
-  return modalResult_;
-}
-
-void TForm::SetModalResult(int Value) {
-  modalResult_ = Value;
-  if (Value != mrNone && modalLoop_) hide();  // hideEvent ends the loop
+void TForm::Release() {
+  if (modal_)
+    release_ = true;  // ModalClosed() frees it
+  else
+    delete this;
 }
 
 void TForm::OnClick(QAction* Item, TNotifyEvent Handler) {
@@ -311,16 +295,14 @@ void TForm::showEvent(QShowEvent* Event) {
 
 void TForm::hideEvent(QHideEvent* Event) {
   QMainWindow::hideEvent(Event);
-  if (modalLoop_ && !Event->spontaneous()) {
-    if (modalResult_ == mrNone) modalResult_ = mrCancel;
-    modalLoop_->exit();
-  }
+  // Hidden by the program, not minimised by the window system.
+  if (modal_ && !Event->spontaneous()) ModalClosed();
 }
 
 void TForm::closeEvent(QCloseEvent* Event) {
   QMainWindow::closeEvent(Event);
   if (!Event->isAccepted()) return;
-  if (modalLoop_ && modalResult_ == mrNone) modalResult_ = mrCancel;
+  // A modal showing ends when the form hides, right after this.
   if (Application && Application->MainForm() == this) Application->Terminate();
 }
 

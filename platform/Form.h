@@ -108,16 +108,29 @@ class TForm : public QMainWindow, public TObject {
   void SetClientHeight(int Value);
 
   // Shows the form modally: no other window of the program takes input
-  // until it closes. Runs the event loop meanwhile (timers tick on) and
-  // returns, with the form hidden, once it has been closed or its
-  // ModalResult set; the result is ModalResult, mrCancel when it was closed.
+  // until it closes. The showing ends, with the form hidden, once it has
+  // been closed or its ModalResult set; ModalResult is then mrCancel when
+  // it was closed. On the desktop ShowModal() runs the event loop meanwhile
+  // (timers tick on) and returns once the showing has ended, with
+  // ModalResult. In a browser, whose main thread cannot run a nested event
+  // loop, it returns at once with mrNone while the form stays shown
+  // modally. So a caller must not rely on the result, and frees a form it
+  // showed modally with Release(), not delete. The build picks the
+  // implementation: FormModal.cpp for the desktop, FormModalWeb.cpp for the
+  // browser.
   int ShowModal();
   int ModalResult() const { return modalResult_; }
-  // A value other than mrNone ends ShowModal() with that value.
+  // A value other than mrNone ends a modal showing with that value.
   void SetModalResult(int Value);
 
-  // Closes the form: hides it, ends ShowModal() with mrCancel if it runs,
-  // and on the main form ends the event loop.
+  // Frees the form: at once when no modal showing of it runs; otherwise as
+  // soon as that showing ends (in a browser, where ShowModal() returns
+  // before the form closes). The caller must not use the form afterwards.
+  // REQUIRES: the form was made with new.
+  void Release();
+
+  // Closes the form: hides it, ends its modal showing with mrCancel if one
+  // runs, and on the main form ends the event loop.
   void Close();
 
   // Fired for every key pressed while the form is active that no control
@@ -163,6 +176,10 @@ class TForm : public QMainWindow, public TObject {
   // The frame may have changed: meet the outer size asked for, and centre
   // again the first time the real frame is known.
   void FrameChanged();
+  // The form was hidden while a modal showing of it ran: ends the showing
+  // (ModalResult mrCancel unless one was set) and frees the form later if
+  // Release() was asked meanwhile. Each system's own, like ShowModal().
+  void ModalClosed();
 
   TFormBorderStyle borderStyle_ = bsSizeable;
   TBorderIcons borderIcons_ =
@@ -179,7 +196,9 @@ class TForm : public QMainWindow, public TObject {
   bool recentred_ = false;  // centred again with the real frame
   QMargins centredFrame_;
   int modalResult_ = mrNone;
-  QEventLoop* modalLoop_ = nullptr;  // while ShowModal() runs
+  bool modal_ = false;               // a modal showing runs
+  bool release_ = false;             // Release() was asked while it ran
+  QEventLoop* modalLoop_ = nullptr;  // the desktop's, while ShowModal() runs
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(TForm::TBorderIcons)

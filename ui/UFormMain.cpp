@@ -165,6 +165,5 @@ void TFormMain::progexit() {
 void TFormMain::N9Click(TObject*) {
   FormAbout = new TFormAbout(this);
   FormAbout->ShowModal();
-  delete FormAbout;
-  FormAbout = nullptr;
+  FormAbout->Release();
 }

@@ -39,6 +39,8 @@ TFormAbout::TFormAbout(QWidget* Owner)
   ui->RzURLLabel1->SetCaption(QString::fromUtf8(MailAddress));
 }
 
-TFormAbout::~TFormAbout() = default;
+TFormAbout::~TFormAbout() {
+  if (FormAbout == this) FormAbout = nullptr;
+}
 
 void TFormAbout::Button1Click(TObject*) { Close(); }

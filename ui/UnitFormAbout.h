@@ -1,6 +1,7 @@
 // The About dialog: the program's icon, title and version, the home-page and
 // e-mail links and the key help. The main window's About command creates it
-// afresh for each showing, runs it modally and frees it when it closes.
+// afresh for each showing, shows it modally and frees it when it closes
+// (TForm::Release()).
 //
 // Keys: the Close button starts with the focus, so Enter or Space closes the
 // dialog at once; Escape does nothing; Tab moves between the Close button
@@ -27,15 +28,17 @@ class TFormAbout : public TForm {
   // (may be null) owns the dialog and frees it with itself if the caller
   // has not freed it first.
   explicit TFormAbout(QWidget* Owner);
+  // Clears FormAbout when it refers to this dialog.
   ~TFormAbout() override;
 
-  // The Close button's handler: closes the dialog; ShowModal() returns
-  // mrCancel.
+  // The Close button's handler: closes the dialog, which ends its modal
+  // showing with mrCancel.
   void Button1Click(TObject* Sender);
 
  private:
   std::unique_ptr<Ui::TFormAbout> ui;
 };
 
-// The dialog while the About command shows it; null otherwise.
+// The dialog the About command made, from its making until it is freed;
+// null otherwise.
 extern TFormAbout* FormAbout;

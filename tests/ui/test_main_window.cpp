@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPaintEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTest>
@@ -826,6 +827,61 @@ TEST(Form, ShowModalRunsUntilClosedOrGivenAResult) {
     EXPECT_TRUE(modal);
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(form.windowModality(), Qt::NonModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  }
+}
+
+// Release() frees a form at once when no modal showing of it runs: one
+// never shown, and one whose ShowModal() has returned.
+TEST(Form, ReleaseFreesAtOnceWhenNoModalShowingRuns) {
+  for (bool shown : {false, true}) {
+    SCOPED_TRACE(shown ? "after ShowModal()" : "never shown");
+    QPointer<TForm> form = new TForm;
+    if (shown) {
+      QTimer::singleShot(0, [&] { form->Close(); });
+      EXPECT_EQ(form->ShowModal(), TForm::mrCancel);
+      ASSERT_FALSE(form.isNull()) << "freed without Release()";
+    }
+    form->Release();
+    EXPECT_TRUE(form.isNull());
+  }
+}
+
+// Release() asked while the modal showing runs (as in a browser, where
+// ShowModal() returns before the form closes): the form stays, shown and
+// modal, through the events that follow, and is freed once the showing
+// ends, which ends with its own result.
+TEST(Form, ReleaseDuringAModalShowingFreesTheFormOnceItEnds) {
+  struct Case {
+    const char* what;
+    void (*end)(TForm*);
+    int result;
+  };
+  const Case kCases[] = {
+      {"Close", [](TForm* f) { f->Close(); }, TForm::mrCancel},
+      {"close box", [](TForm* f) { f->windowHandle()->close(); },
+       TForm::mrCancel},
+      {"result set", [](TForm* f) { f->SetModalResult(TForm::mrOk); },
+       TForm::mrOk},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    QPointer<TForm> form = new TForm;
+    bool stayed = false;
+    QTimer::singleShot(0, [&] {
+      form->Release();
+      // Whatever waits for the event loop, deferred deletions included.
+      QCoreApplication::processEvents();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      stayed = form && form->isVisible() &&
+               QApplication::activeModalWidget() == form;
+      if (form) c.end(form);
+    });
+    const int result = form->ShowModal();
+    EXPECT_TRUE(stayed) << "freed or hidden while the showing ran";
+    EXPECT_EQ(result, c.result);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.isNull(); }))
+        << "not freed once the showing ended";
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   }
 }

@@ -1,0 +1,38 @@
+// A modal form on the desktop: ShowModal() runs a nested event loop until
+// the form is hidden.
+#include <QEventLoop>
+#include <QPointer>
+
+#include "platform/Form.h"
+
+int TForm::ShowModal() {
+  QPointer<TForm> alive(this);
+  QEventLoop loop;
+  modalResult_ = mrNone;
+  setWindowModality(Qt::ApplicationModal);
+  show();
+  activateWindow();
+  modal_ = true;
+  modalLoop_ = &loop;
+  if (isVisible() && modalResult_ == mrNone) loop.exec(QEventLoop::DialogExec);
+  if (!alive) return mrCancel;  // freed while it was shown
+  modal_ = false;
+  modalLoop_ = nullptr;
+  hide();
+  setWindowModality(Qt::NonModal);
+  return modalResult_;
+}
+
+void TForm::SetModalResult(int Value) {
+  modalResult_ = Value;
+  if (Value != mrNone && modal_) hide();  // hideEvent ends the showing
+}
+
+void TForm::ModalClosed() {
+  modal_ = false;
+  if (modalResult_ == mrNone) modalResult_ = mrCancel;
+  if (modalLoop_) modalLoop_->exit();
+  // Not here and now: ShowModal() has yet to return, and the event that
+  // hid the form is still being delivered to it.
+  if (release_) deleteLater();
+}
