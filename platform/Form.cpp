@@ -51,7 +51,14 @@ TForm::TForm(QWidget* Owner) : QMainWindow(Owner) {
   UpdateFlags();
 }
 
-TForm::~TForm() = default;
+TForm::~TForm() {
+  // Freed while a modal showing of it runs: the showing ends with it
+  // (ShowModal() on the desktop would otherwise wait for it for ever).
+  if (modal_) {
+    release_ = false;  // being freed already
+    ModalClosed();
+  }
+}
 
 void TForm::SetBorderStyle(TFormBorderStyle Value) {
   borderStyle_ = Value;

@@ -178,7 +178,8 @@ class TForm : public QMainWindow, public TObject {
   void FrameChanged();
   // The form was hidden while a modal showing of it ran: ends the showing
   // (ModalResult mrCancel unless one was set) and frees the form later if
-  // Release() was asked meanwhile. Each system's own, like ShowModal().
+  // Release() was asked meanwhile. Also called by the destructor of a form
+  // freed while the showing runs. Each system's own, like ShowModal().
   void ModalClosed();
 
   TFormBorderStyle borderStyle_ = bsSizeable;

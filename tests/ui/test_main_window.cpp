@@ -831,6 +831,16 @@ TEST(Form, ShowModalRunsUntilClosedOrGivenAResult) {
   }
 }
 
+// A form freed while its modal showing runs ends the showing:
+// ShowModal() returns mrCancel, and the modality is gone with the form.
+TEST(Form, FreedWhileItsModalShowingRunsEndsIt) {
+  QPointer<TForm> form = new TForm;
+  QTimer::singleShot(0, [&] { delete form; });
+  EXPECT_EQ(form->ShowModal(), TForm::mrCancel);
+  EXPECT_TRUE(form.isNull());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
 // Release() frees a form at once when no modal showing of it runs: one
 // never shown, and one whose ShowModal() has returned.
 TEST(Form, ReleaseFreesAtOnceWhenNoModalShowingRuns) {
