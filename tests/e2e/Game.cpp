@@ -9,15 +9,8 @@
 #ifndef ZELVORA_BIN
 #error "ZELVORA_BIN must name the program under test"
 #endif
-#ifndef ZELVORA_TILES
-#error "ZELVORA_TILES must name the tile sheet"
-#endif
 
 namespace {
-
-constexpr QRgb kKey = 0xFFFF00FF;    // transparent in the sheet
-constexpr QRgb kWhite = 0xFFFFFFFF;  // the canvas's background
-constexpr QRgb kGrid = 0xFFF0F0FF;   // $00FFF0F0: R F0, G F0, B FF
 
 // Black text on the light menu bar and menus.
 bool Ink(QRgb p) { return qGray(p) < 110; }
@@ -238,70 +231,4 @@ QString Game::Output() const {
   QFile file(errors_);
   if (!file.open(QIODevice::ReadOnly)) return {};
   return QString::fromLocal8Bit(file.readAll());
-}
-
-// ------------------------------------------------------------ FieldReader
-
-FieldReader::FieldReader()
-    : sheet_(QImage(ZELVORA_TILES).convertToFormat(QImage::Format_RGB32)) {}
-
-std::optional<QPoint> FieldReader::FindOrigin(const QImage& Shot,
-                                              const QRect& Area) const {
-  for (int y = Area.top(); y <= Area.bottom(); ++y)
-    for (int x = Area.left(); x <= Area.right(); ++x)
-      if (Shows(Shot, QPoint(x, y), 0, 1, 0, false) &&
-          Shows(Shot, QPoint(x, y), 1, 1, 0, false))
-        return QPoint(x, y);
-  return std::nullopt;
-}
-
-bool FieldReader::Shows(const QImage& Shot, QPoint Origin, int Col, int Row,
-                        int Tile, bool Transparent) const {
-  const int sx = Tile % 4 * kCell, sy = Tile / 4 * kCell;
-  const int dx = Origin.x() + Col * kCell, dy = Origin.y() + Row * kCell;
-  if (!Shot.rect().contains(QRect(dx, dy, kCell, kCell))) return false;
-  for (int y = 0; y < kCell; ++y) {
-    const QRgb* src =
-        reinterpret_cast<const QRgb*>(sheet_.constScanLine(sy + y));
-    const QRgb* dst = reinterpret_cast<const QRgb*>(Shot.constScanLine(dy + y));
-    for (int x = 0; x < kCell; ++x) {
-      const QRgb want = src[sx + x] | 0xFF000000;
-      const QRgb have = dst[dx + x] | 0xFF000000;
-      if (Transparent && want == kKey) {
-        if (have != kWhite && have != kGrid) return false;
-      } else if (have != want) {
-        return false;
-      }
-    }
-  }
-  return true;
-}
-
-int FieldReader::PieceTile(const QImage& Shot, QPoint Origin, int Col,
-                           int Row) const {
-  for (int t = 4; t <= 14; ++t)
-    if (Shows(Shot, Origin, Col, Row, t, true)) return t;
-  return -1;
-}
-
-std::vector<QPoint> FieldReader::Piece(const QImage& Shot,
-                                       QPoint Origin) const {
-  std::vector<QPoint> cells;
-  for (int r = 2; r <= 19; ++r)
-    for (int c = 1; c <= 14; ++c)
-      if (PieceTile(Shot, Origin, c, r) >= 0) cells.emplace_back(c, r);
-  return cells;
-}
-
-bool FieldReader::Empty(const QImage& Shot, QPoint Origin, int Col, int Row,
-                        bool Grid) const {
-  const int dx = Origin.x() + Col * kCell, dy = Origin.y() + Row * kCell;
-  for (int y = 0; y < kCell; ++y)
-    for (int x = 0; x < kCell; ++x) {
-      const QRgb have = Shot.pixel(dx + x, dy + y) | 0xFF000000;
-      const bool line = x == 0 || y == 0;
-      const QRgb want = Grid && line ? kGrid : kWhite;
-      if (have != want) return false;
-    }
-  return true;
 }

@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "FieldReader.h"  // for the tests that read the field
 #include "XSession.h"
 
 // Where a top-level window is: its client area (absolute) and the frame the
@@ -70,38 +71,4 @@ class Game {
   QProcess process_;
   QString window_;
   QString errors_;  // the file its standard error goes to
-};
-
-// Reads the game's field from a screenshot, cell by cell, against the tile
-// sheet the program draws from.
-class FieldReader {
- public:
-  static constexpr int kCell = 16;
-  static constexpr int kColumns = 16;  // 0 ... 15, walls at 0 and 15
-  static constexpr int kRows = 21;     // 0 score, 1 ceiling, 20 floor
-
-  // Loads the tile sheet from the source tree.
-  FieldReader();
-  bool Loaded() const { return !sheet_.isNull(); }
-
-  // Finds the image's top-left corner in Shot, inside Area: where the
-  // ceiling's first tile lies one cell below it.
-  std::optional<QPoint> FindOrigin(const QImage& Shot, const QRect& Area) const;
-
-  // Whether cell (Col, Row) at Origin shows Tile exactly; transparent
-  // drawing shows the background (white or the grid colour) where the tile
-  // has the key colour.
-  bool Shows(const QImage& Shot, QPoint Origin, int Col, int Row, int Tile,
-             bool Transparent) const;
-  // The tile (4 ... 14) of a falling piece shown in the cell, or -1.
-  int PieceTile(const QImage& Shot, QPoint Origin, int Col, int Row) const;
-  // The cells of the play area that show a falling piece's tile.
-  std::vector<QPoint> Piece(const QImage& Shot, QPoint Origin) const;
-  // Whether the cell is empty background: white, with the grid's lines
-  // along its top and left edges when Grid.
-  bool Empty(const QImage& Shot, QPoint Origin, int Col, int Row,
-             bool Grid) const;
-
- private:
-  QImage sheet_;
 };

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "Game.h"
@@ -186,7 +187,6 @@ TEST_F(Program, StartThroughTheMenuSizesTheWindowAndDrawsTheField) {
   ExpectOuterSize(o);
   ExpectOnScreen(false);
   QImage shot = game->Screenshot();
-  ExpectWalls(shot, o);
   // The score text stands in the row above the ceiling, at the left.
   int ink = 0, stray = 0;
   for (int y = o.y(); y < o.y() + 16; ++y)
@@ -196,23 +196,10 @@ TEST_F(Program, StartThroughTheMenuSizesTheWindowAndDrawsTheField) {
     }
   EXPECT_GT(ink, 20);
   EXPECT_EQ(stray, 0);
-  // One piece of three or four cells, in the spawn box's columns; every
-  // other cell of the play area is empty.
-  const std::vector<QPoint> piece = reader.Piece(shot, o);
-  ASSERT_GE(piece.size(), 3u);
-  ASSERT_LE(piece.size(), 4u);
-  for (QPoint p : piece) {
-    EXPECT_GE(p.x(), 7);
-    EXPECT_LE(p.x(), 9);
-  }
-  for (int r = 2; r <= 19; ++r)
-    for (int c = 1; c <= 14; ++c) {
-      bool inPiece = false;
-      for (QPoint p : piece) inPiece = inPiece || p == QPoint(c, r);
-      if (!inPiece) {
-        EXPECT_TRUE(reader.Empty(shot, o, c, r, false)) << c << "," << r;
-      }
-    }
+  // Walls, ceiling and floor whole; one piece of three or four cells in
+  // the spawn box's columns; every other cell of the play area empty.
+  std::string why;
+  EXPECT_TRUE(reader.FreshField(shot, o, &why)) << why;
 }
 
 TEST_F(Program, PieceMovesDownBetweenTwoScreenshots) {

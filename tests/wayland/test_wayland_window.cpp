@@ -167,15 +167,6 @@ class WaylandWindow : public ::testing::Test {
     return Rgb32(field) == Rgb32(bitmap);
   }
 
-  void ExpectWalls(const QImage& Shot, QPoint Origin) {
-    for (int r = 1; r <= 20; ++r)
-      for (int c = 0; c <= 15; ++c)
-        if (r == 1 || r == 20 || c == 0 || c == 15) {
-          EXPECT_TRUE(reader.Shows(Shot, Origin, c, r, 0, false))
-              << "wall cell " << c << "," << r;
-        }
-  }
-
   std::unique_ptr<TApplication> app;
   TFormMain* form = nullptr;
   std::vector<std::string> reports;
@@ -260,21 +251,11 @@ TEST_F(WaylandWindow, StartShowsTheWholeFieldAtTheOuterSize) {
   EXPECT_EQ(outer.height(),
             std::max(406, kFieldHeight + 2 * kPanelEdge + kStatusBar + menu +
                               frame.top() + frame.bottom()));
-  ExpectWalls(shot, o);
-  // One piece of three or four cells in the spawn box's columns; every
-  // other cell of the play area empty.
+  // Walls, ceiling and floor whole; one piece of three or four cells in
+  // the spawn box's columns; every other cell of the play area empty.
+  std::string why;
+  EXPECT_TRUE(reader.FreshField(shot, o, &why)) << why;
   const std::vector<QPoint> piece = reader.Piece(shot, o);
-  ASSERT_GE(piece.size(), 3u);
-  ASSERT_LE(piece.size(), 4u);
-  for (QPoint p : piece) {
-    EXPECT_GE(p.x(), 7);
-    EXPECT_LE(p.x(), 9);
-  }
-  for (int r = 2; r <= 19; ++r)
-    for (int c = 1; c <= 14; ++c)
-      if (std::find(piece.begin(), piece.end(), QPoint(c, r)) == piece.end()) {
-        EXPECT_TRUE(reader.Empty(shot, o, c, r, false)) << c << "," << r;
-      }
   // The piece falls.
   const int row = Lowest(piece);
   EXPECT_TRUE(Wait([&] { return Lowest(Piece(o)) > row; }));

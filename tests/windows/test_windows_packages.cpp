@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "Game.h"
@@ -139,20 +140,8 @@ class WindowsPackage : public ::testing::TestWithParam<bool> {
   // The field's cells exactly as the tile sheet draws them: walls, ceiling
   // and floor, the piece in one of its tiles, every other cell white.
   void ExpectField(const QImage& shot, QPoint o) {
-    for (int r = 1; r <= 20; ++r)
-      for (int c = 0; c <= 15; ++c)
-        if (r == 1 || r == 20 || c == 0 || c == 15) {
-          EXPECT_TRUE(reader.Shows(shot, o, c, r, 0, false)) << c << "," << r;
-        }
-    const std::vector<QPoint> piece = reader.Piece(shot, o);
-    EXPECT_GE(piece.size(), 3u);
-    EXPECT_LE(piece.size(), 4u);
-    for (int r = 2; r <= 19; ++r)
-      for (int c = 1; c <= 14; ++c)
-        if (std::find(piece.begin(), piece.end(), QPoint(c, r)) ==
-            piece.end()) {
-          EXPECT_TRUE(reader.Empty(shot, o, c, r, false)) << c << "," << r;
-        }
+    std::string why;
+    EXPECT_TRUE(reader.FreshField(shot, o, &why)) << why;
     // The score text, dark on white at the left of the row above the
     // ceiling, and nothing else in that row.
     int ink = 0, stray = 0;
