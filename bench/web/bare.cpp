@@ -1,0 +1,141 @@
+// The baseline of the browser bench: bare Qt for WebAssembly, built and
+// loaded as the game is (same preset, same page), with the game window's
+// menu bar (the same menus and captions) drawn with the same fonts, handled
+// the same way: the game's three subset faces carried as resources under
+// :/fonts/, the Chinese one standing in for Arial, the family the game's
+// layout names. Nothing else of the game. Its handle on the page,
+// globalThis.zelvoraProbe, answers as the game's probe does (probe.cpp):
+//
+//   start(period)  its clock at PERIOD ms (Qt::PreciseTimer), which moves a
+//                  16 x 16 block one row down each period and repaints it
+//   ticks()        the clock's ticks
+//   keys()         one "1" a Left or Right handled
+//
+// On Left or Right the central widget fills a 16 x 48 rectangle at a new
+// place and repaints the old and the new place: the least a Qt program can
+// do to show a key.
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <string>
+
+namespace {
+
+class TKeyField : public QWidget {
+ public:
+  TKeyField() {
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    clock_.setTimerType(Qt::PreciseTimer);
+    connect(&clock_, &QTimer::timeout, this, [this] {
+      ++ticks;
+      update(block_);
+      block_.moveTop((block_.top() + 16) % 320);
+      update(block_);
+    });
+  }
+
+  void Start(int Period) { clock_.start(Period); }
+
+  double ticks = 0;
+  std::string keys;
+
+ protected:
+  void keyPressEvent(QKeyEvent* Event) override {
+    if (Event->key() != Qt::Key_Left && Event->key() != Qt::Key_Right)
+      return QWidget::keyPressEvent(Event);
+    keys += '1';
+    update(rect_);
+    // One column further each time, along the top 240 pixels.
+    const int n = int(keys.size()) % 14;
+    rect_ = QRect(16 + 16 * n, 16, 16, 48);
+    update(rect_);
+  }
+
+  void paintEvent(QPaintEvent* Event) override {
+    QPainter p(this);
+    p.fillRect(Event->rect(), Qt::white);
+    p.fillRect(rect_, Qt::red);
+    p.fillRect(block_, Qt::blue);
+  }
+
+ private:
+  QTimer clock_;
+  QRect rect_{16, 16, 16, 48};
+  QRect block_{0, 0, 16, 16};
+};
+
+TKeyField* field = nullptr;
+
+void Start(int Period) { field->Start(Period); }
+double Ticks() { return field->ticks; }
+std::string Keys() { return field->keys; }
+
+}  // namespace
+
+EMSCRIPTEN_BINDINGS(zelvora_bare) {
+  emscripten::function("probeStart", &Start);
+  emscripten::function("probeTicks", &Ticks);
+  emscripten::function("probeKeys", &Keys);
+}
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  for (const char* file :
+       {":/fonts/zelvora-cjk.ttf", ":/fonts/zelvora-sans.ttf",
+        ":/fonts/zelvora-sans-bold.ttf"})
+    QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+  QFont::insertSubstitution(QStringLiteral("Arial"),
+                            QStringLiteral("WenQuanYi Micro Hei"));
+
+  // A framed window of the game's size in the middle of the page, as the
+  // game's window shows (the browser's platform shows a new window full
+  // screen; setVisible() leaves it as it is).
+  QMainWindow window(nullptr, Qt::Window | Qt::CustomizeWindowHint |
+                                  Qt::WindowTitleHint |
+                                  Qt::WindowSystemMenuHint |
+                                  Qt::WindowCloseButtonHint |
+                                  Qt::WindowMinimizeButtonHint);
+  window.setWindowTitle(QStringLiteral("Zelvora"));
+  window.setFont(QFont(QStringLiteral("Arial"), 9));
+  QMenuBar* bar = window.menuBar();
+  QMenu* game = bar->addMenu(QStringLiteral("游戏"));
+  game->addAction(QStringLiteral("开始"));
+  game->addSeparator();
+  game->addAction(QStringLiteral("重新开始"));
+  game->addAction(QStringLiteral("暂停/继续"));
+  QMenu* settings = bar->addMenu(QStringLiteral("设置"));
+  settings->addAction(QStringLiteral("速度减慢100ms"));
+  settings->addAction(QStringLiteral("速度加快100ms"));
+  settings->addAction(QStringLiteral("正常速度(500ms)"));
+  settings->addSeparator();
+  settings->addAction(QStringLiteral("网格(显示/关闭)"));
+  bar->addAction(QStringLiteral("关于"));
+  bar->addAction(QStringLiteral("退出"));
+  field = new TKeyField;
+  window.setCentralWidget(field);
+  window.setFixedSize(264, 406);
+  const QRect screen = window.screen()->availableGeometry();
+  window.move(screen.center() - window.rect().center());
+  field->setFocus();
+
+  using emscripten::val;
+  val probe = val::object();
+  probe.set("start", val::module_property("probeStart"));
+  probe.set("ticks", val::module_property("probeTicks"));
+  probe.set("keys", val::module_property("probeKeys"));
+  val::global().set("zelvoraProbe", probe);
+
+  window.setVisible(true);
+  return app.exec();
+}
