@@ -101,11 +101,10 @@ int main(int argc, char** argv) {
   // A framed window of the game's size in the middle of the page, as the
   // game's window shows (the browser's platform shows a new window full
   // screen; setVisible() leaves it as it is).
-  QMainWindow window(nullptr, Qt::Window | Qt::CustomizeWindowHint |
-                                  Qt::WindowTitleHint |
-                                  Qt::WindowSystemMenuHint |
-                                  Qt::WindowCloseButtonHint |
-                                  Qt::WindowMinimizeButtonHint);
+  QMainWindow window(
+      nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowMinimizeButtonHint);
   window.setWindowTitle(QStringLiteral("Zelvora"));
   window.setFont(QFont(QStringLiteral("Arial"), 9));
   QMenuBar* bar = window.menuBar();
