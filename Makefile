@@ -3,7 +3,8 @@
 
 .PHONY: run display test build bench deps-run deps-test deps-package deps-bench clean fuzz \
   fuzz-merge deps-fuzz soak deps-soak install package package-check fresh-check \
-  format-check format windows windows-test deps-windows deps-windows-test
+  format-check format windows windows-test deps-windows deps-windows-test \
+  web web-run web-test deps-web deps-web-test bench-web
 
 build: deps-test
 	cmake --preset dev
@@ -69,17 +70,35 @@ deps-windows:
 deps-windows-test:
 	@sh tools/deps.sh windows-test
 
+deps-web:
+	@sh tools/deps.sh web
+
+deps-web-test:
+	@sh tools/deps.sh web-test
+
 clean:
 	rm -rf build
 
 # Benchmarks: an optimised build; the engine's hot paths as plain timings,
 # then what a player feels (key to screen, the clock, CPU, start-up and
-# memory) against bare Qt in the same run (see docs/performance.md).
+# memory) against bare Qt in the same run, then the same in the browser
+# (`make bench-web` alone: the download, start-up, key to screen, the clock
+# and CPU of the page against a bare Qt page in Debian's headless Chromium;
+# it first builds Qt for WebAssembly once, as `make web` does). See
+# docs/performance.md.
 bench: deps-bench
 	cmake --preset release
 	cmake --build --preset release
 	./build/release/bench/bench_engine
 	./build/release/bench/bench_window
+	$(MAKE) bench-web
+
+bench-web: deps-web-test
+	@sh tools/web-qt.sh >/dev/null
+	ZELVORA_WEB_QT="$(WEB_QT)" cmake --preset web-bench
+	ZELVORA_WEB_QT="$(WEB_QT)" cmake --build --preset web-bench
+	cd bench/web && npm ci --no-audit --no-fund
+	node bench/web/bench.mjs build/web-bench
 
 # Installing and packaging an optimised build. PREFIX defaults to /usr/local.
 PREFIX ?= /usr/local
@@ -157,3 +176,28 @@ windows: deps-windows
 windows-test: windows deps-windows-test
 	cmake --build --preset windows
 	sh tools/windows-test.sh build/windows $(WINDOWS_QT)
+
+# Zelvora in the browser: Qt for WebAssembly built once per machine from
+# Debian's own source with Debian's emscripten into ~/.cache/zelvora (about
+# 30 minutes on two cores; an interrupted build resumes), then the game
+# against it: the static page in build/web/zelvora/ and
+# build/web/Zelvora-<version>-web.zip.
+WEB_QT = $(shell sh tools/web-qt.sh --print-prefix)
+
+web: deps-web
+	@sh tools/web-qt.sh >/dev/null
+	ZELVORA_WEB_QT="$(WEB_QT)" cmake --preset web
+	ZELVORA_WEB_QT="$(WEB_QT)" cmake --build --preset web
+
+# The page on http://127.0.0.1:8000/ (PORT to change it), until Ctrl-C.
+PORT ?= 8000
+web-run: web
+	python3 tools/web-serve.py build/web/zelvora $(PORT)
+
+# The page in Debian's headless Chromium, driven by Playwright
+# (tests/web/), against a server on 127.0.0.1 that the test starts.
+web-test: web deps-web-test
+	cmake --preset dev
+	cmake --build --preset dev --target zelvora_field
+	cd tests/web && npm ci --no-audit --no-fund
+	node --test tests/web/

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "platform/Display.h"
+#include "platform/EmbeddedFonts.h"
+#include "platform/KeyboardFocus.h"
 #include "platform/ProgramEnd.h"
 
 TApplication* Application = nullptr;
@@ -76,6 +78,8 @@ void TApplication::Initialize() {
     qInstallMessageHandler(previous);
     for (const QString& m : std::exchange(startupMessages, {}))
       std::fprintf(stderr, "%s\n", m.toLocal8Bit().constData());
+    LoadEmbeddedFonts();
+    KeepKeyboardFocus();
   }
   // No display name: on X11 Qt would append it to every other window's
   // title ("关于 — Zelvora" for the About dialog).
@@ -93,7 +97,9 @@ void TApplication::Adopt(QWidget* Form) {
 
 void TApplication::Run() {
   if (!main_ || terminated_) return;
-  main_->show();
+  // At the size it has made for itself: show() would make a main window
+  // full screen where the window system prefers that (the browser).
+  main_->setVisible(true);
   if (!terminated_) QApplication::exec();
 }
 

@@ -41,12 +41,14 @@ class TApplication : public TObject {
   TApplication& operator=(const TApplication&) = delete;
 
   // Starts the toolkit: makes its application object (guarded, see above)
-  // unless one exists, and gives the program its title, icon and desktop
-  // entry. Where no window can be opened at all (no display, no platform
-  // plugin, no Wayland compositor when Wayland alone is asked for), says so
-  // in one plain line through ReportStartup() (StartupReport.h: standard
-  // error, and a message box on Windows) and ends the program with exit
-  // code 2; Display.h says what each window system checks.
+  // unless one exists, loading the fonts the program carries
+  // (EmbeddedFonts.h) and keeping the keyboard on its windows
+  // (KeyboardFocus.h), and gives the program its title, icon and desktop entry.
+  // Where no window can be opened at all (no display, no platform plugin, no
+  // Wayland compositor when Wayland alone is asked for), says so in one plain
+  // line through ReportStartup() (StartupReport.h: standard error, and a
+  // message box on Windows) and ends the program with exit code 2; Display.h
+  // says what each window system checks.
   void Initialize();
 
   // Makes a window of class T owned by the application and stores it in

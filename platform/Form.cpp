@@ -86,7 +86,9 @@ void TForm::UpdateFlags() {
     f |= Qt::WindowMaximizeButtonHint;
   const bool visible = isVisible();
   setWindowFlags(f);
-  if (visible) show();  // changing the flags hides a shown window
+  // Changing the flags hides a shown window. Shown again as it was, not as
+  // the window system shows a new window (full screen, in the browser).
+  if (visible) setVisible(true);
 }
 
 // ------------------------------------------------------------------ sizes

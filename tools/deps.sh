@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages that one make target uses, those that are
 # missing and only those: a second run installs nothing.
-# Usage: tools/deps.sh run|package|test|bench|fuzz|soak|fresh|windows|windows-test
+# Usage: tools/deps.sh run|package|test|bench|fuzz|soak|fresh|windows|windows-test|web|web-test
 set -eu
 what=${1:-test}
 
@@ -28,6 +28,14 @@ windows="$run g++-mingw-w64-x86-64-posix dpkg-dev googletest nsis zip unzip"
 # driven by a test program built for this machine like the Linux tests.
 windows_test="$test $windows wine wine64"
 
+# The browser build: emscripten, dpkg-dev for Debian's Qt source, and
+# fontTools to cut the Chinese face and the Latin twins down to the
+# program's characters.
+web="$run emscripten dpkg-dev fonttools"
+# Its test: Debian's Chromium, driven from Node.js by a library from npm,
+# and the field reader built for this machine.
+web_test="$web chromium nodejs npm"
+
 case $what in
   run) pkgs=$run ;;
   package) pkgs=$package ;;
@@ -37,8 +45,10 @@ case $what in
   fresh) pkgs="debootstrap xvfb x11-utils git" ;;
   windows) pkgs=$windows ;;
   windows-test) pkgs=$windows_test ;;
+  web) pkgs=$web ;;
+  web-test) pkgs=$web_test ;;
   *)
-    echo "tools/deps.sh: unknown target '$what' (run, package, test, bench, fuzz, soak, fresh, windows, windows-test)" >&2
+    echo "tools/deps.sh: unknown target '$what' (run, package, test, bench, fuzz, soak, fresh, windows, windows-test, web, web-test)" >&2
     exit 2
     ;;
 esac
@@ -53,6 +63,9 @@ command -v dpkg >/dev/null 2>&1 || {
 
 missing=""
 for p in $pkgs; do
+  # A Node.js from elsewhere brings its own npm, which Debian's would
+  # conflict with.
+  [ "$p" = npm ] && command -v npm >/dev/null 2>&1 && continue
   dpkg-query -W -f '${Status}' "$p" 2>/dev/null | grep -q 'ok installed$' ||
     missing="$missing $p"
 done

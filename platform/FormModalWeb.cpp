@@ -1,0 +1,34 @@
+// A modal form in a browser. The page's main thread cannot run a nested
+// event loop (the toolkit's exec() there ends the calling C++ code with a
+// JavaScript exception), so ShowModal() shows the form application-modal
+// and returns at once. What the desktop does once its loop returns happens
+// when the form is hidden instead (ModalClosed()): the result is set, the
+// form stops being modal, its owner gets the keyboard back, and a form
+// released meanwhile is freed.
+#include <QWidget>
+
+#include "platform/Form.h"
+
+int TForm::ShowModal() {
+  modalResult_ = mrNone;
+  setWindowModality(Qt::ApplicationModal);
+  show();
+  activateWindow();
+  modal_ = isVisible();
+  return mrNone;
+}
+
+void TForm::SetModalResult(int Value) {
+  modalResult_ = Value;
+  if (Value != mrNone && modal_) hide();  // hideEvent ends the showing
+}
+
+void TForm::ModalClosed() {
+  modal_ = false;
+  if (modalResult_ == mrNone) modalResult_ = mrCancel;
+  setWindowModality(Qt::NonModal);
+  if (QWidget* owner = parentWidget()) owner->window()->activateWindow();
+  // Not here and now: the event that hid the form is still being
+  // delivered to it.
+  if (release_) deleteLater();
+}
