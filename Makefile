@@ -4,7 +4,7 @@
 .PHONY: run display test build bench deps-run deps-test deps-package deps-bench clean fuzz \
   fuzz-merge deps-fuzz soak deps-soak install package package-check fresh-check \
   format-check format windows windows-test deps-windows deps-windows-test \
-  web web-run web-test deps-web deps-web-test bench-web
+  web web-run web-test deps-web deps-web-test fresh-check-web bench-web
 
 build: deps-test
 	cmake --preset dev
@@ -156,6 +156,11 @@ soak: deps-soak
 # verdict line. Needs root; slow (it installs and builds from nothing).
 fresh-check:
 	@sh tools/fresh-check.sh
+
+# The same for the browser: make web-test in a fresh clone on a clean
+# Debian 12 (slow: it builds Qt for WebAssembly there from nothing).
+fresh-check-web:
+	@sh tools/fresh-check.sh --web
 
 # Zelvora for 64-bit Windows, cross-built here: Qt for Windows from Debian's
 # own source, built once into ~/.cache/zelvora (about 40 minutes on two

@@ -8,7 +8,13 @@
 #
 # RUN_TIMEOUT and TEST_TIMEOUT bound the two commands, in seconds (defaults
 # 1800 and 3600: both install packages and build from nothing).
+#
+# With --web it runs `make web-test` in the fresh tree instead (which builds
+# Qt for WebAssembly there from nothing, then the page, and plays it in the
+# tree's own Chromium), bounded by WEB_TIMEOUT (default 5400 s).
 set -eu
+web=""
+[ "${1:-}" = --web ] && web=yes
 top=$(cd "$(dirname "$0")/.." && pwd -P)
 out=$top/build/fresh-check
 base=$top/build/bookworm
@@ -54,6 +60,19 @@ in_tree() {
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     "$@"
 }
+
+# --- make web-test alone, with no display: the browser is headless.
+if [ -n "$web" ]; then
+  start=$(date +%s)
+  if ! in_tree timeout -k 10 "${WEB_TIMEOUT:-5400}" \
+    sh -c 'cd /root/zelvora && make web-test' >"$out/web.log" 2>&1 </dev/null; then
+    tail -n 40 "$out/web.log" >&2
+    fail "make web-test failed after $(($(date +%s) - start)) s (log: $out/web.log)"
+  fi
+  verdict "PASS: on a clean Debian 12 with a fresh clone of $commit, make" \
+    "web-test passed in $(($(date +%s) - start)) s"
+  exit 0
+fi
 
 # --- make run, shown on an Xvfb of this machine.
 mkdir -p "$out/x"
