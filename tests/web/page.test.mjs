@@ -505,17 +505,17 @@ describe('the page', { timeout: TEST_MS * 10 }, () => {
     }
     await p.press('Enter');
     // Settled cells (tile 1) pile up until a new piece has no room: the
-    // loss's text then stands over the middle of the field, and the
-    // picture holds still.
+    // loss's text then stands over the middle of the play area. (The grid
+    // leaves its outermost lines on the right wall and the floor, so those
+    // are not read here.)
+    const play = (f, from, to) => f.cells.slice(from, to + 1).flatMap((row) => row.slice(1, 15));
     const lost = await windowWithField(
       p,
       'lost',
-      (f) =>
-        f.cells.slice(2, 20).some((row) => row.includes(1)) &&
-        f.cells.slice(9, 13).some((row) => row.includes('other')),
+      (f) => play(f, 2, 19).includes(1) && play(f, 9, 12).includes('other'),
       90_000,
     );
-    const heap = lost.field.cells.slice(2, 20).flat().filter((c) => c === 1).length;
+    const heap = play(lost.field, 2, 19).filter((c) => c === 1).length;
     assert.ok(heap >= 20, `only ${heap} settled cells`);
     noErrors();
   });

@@ -64,15 +64,18 @@ export function menuBar(img, left, top) {
     for (let x = plainFrom; x <= plainTo; x++) if (pixel(img, x, y) !== c) return false;
     return true;
   };
-  // Below the bar may lie a line of its own and the panel's frame.
-  let y = top - 2;
-  while (y > top - 5 && !plain(y)) y--;
-  if (!plain(y)) return null;
-  const bg = pixel(img, plainFrom, y);
-  let barTop = y, barBottom = y;
-  while (barTop > 0 && plain(barTop - 1) && pixel(img, plainFrom, barTop - 1) === bg) barTop--;
-  while (barBottom < top - 2 && plain(barBottom + 1) && pixel(img, plainFrom, barBottom + 1) === bg)
-    barBottom++;
+  // Between the bar and the picture lie the panel's frame and maybe a line
+  // of the bar's own: the bar is the first plain band at least 8 rows high
+  // above the picture.
+  const colour = (y) => pixel(img, plainFrom, y);
+  let barTop = -1, barBottom = -1;
+  for (let y = top - 2; y > top - 6 && barTop < 0; y--) {
+    if (!plain(y)) continue;
+    let t = y;
+    while (t > 0 && plain(t - 1) && colour(t - 1) === colour(y)) t--;
+    if (y - t + 1 >= 8) [barTop, barBottom] = [t, y];
+  }
+  if (barTop < 0) return null;
   const from = left, to = Math.min(img.width - 1, left + 250);
   const columns = [];
   for (let x = from; x <= to; x++) {
