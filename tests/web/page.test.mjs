@@ -444,12 +444,19 @@ describe('the page', { timeout: TEST_MS * 10 }, () => {
     // Up and Space turn every piece but the square; Down drops the piece
     // a row at a time until the next one comes.
     for (const key of ['ArrowUp', 'Space']) {
-      let now = (await windowWithField(p, 'before-turn', (f) => f.piece.length >= 3)).field;
-      for (let tries = 0; shape(now.piece) === SQUARE; tries++) {
-        assert.ok(tries < 10, 'only squares came');
-        const top = Math.min(...now.piece.map((c) => c[1]));
-        while ((await windowWithField(p, 'drop')).field.piece.some((c) => c[1] >= top)) await p.press('ArrowDown');
-        now = (await windowWithField(p, 'next', (f) => f.piece.length >= 3)).field;
+      const piece = (f) => f.piece.length >= 3;
+      const topRow = (f) => Math.min(...f.piece.map((c) => c[1]));
+      let now = (await windowWithField(p, 'before-turn', piece)).field;
+      for (let squares = 0; shape(now.piece) === SQUARE; squares++) {
+        assert.ok(squares < 10, 'only squares came');
+        // Down until the next piece shows at the top.
+        for (let last = topRow(now), drops = 0; ; drops++) {
+          assert.ok(drops < 40, 'the square never landed');
+          await p.press('ArrowDown');
+          now = (await windowWithField(p, 'drop', piece)).field;
+          if (topRow(now) < last) break;
+          last = topRow(now);
+        }
       }
       const before = shape(now.piece);
       await p.press(key);
@@ -531,14 +538,16 @@ describe('the page', { timeout: TEST_MS * 10 }, () => {
       const f = readField(img);
       return !f.origin || !f.fresh || f.cells.flat().includes('other') ? f : null;
     };
-    const opened = await p.until('about-open', (img) => {
+    await p.until('about-open', (img) => {
       const box = pic.changed(before, img, win.bar.bottom + 1);
-      return box && box.right - box.left > 100 && box.bottom - box.top > 50 && covered(img) ? box : null;
+      return box && box.right - box.left > 100 && box.bottom - box.top > 50 && covered(img);
     }, 'no dialog appeared');
+    await p.frames();
+    const shown = await p.shot('about-shown');
     await p.press('Escape');
     const escaped = await p.shot('after-escape');
     assert.ok(covered(escaped), 'Escape closed the dialog');
-    assert.deepEqual(pic.changed(before, escaped, win.bar.bottom + 1), opened, 'the dialog changed on Escape');
+    assert.equal(pic.changed(shown, escaped), null, 'the page changed on Escape');
     await p.press('Enter');
     win = await windowWithField(p, 'closed', (f) => f.fresh);
     // Keys reach the game again.
