@@ -172,9 +172,21 @@ function measureSizes(build, site) {
 // and when <body data-state> became running and the first frame that drew
 // after it.
 function pageProbe() {
-  const rec = { frames: [], draws: [], keys: [], had: [], running: null, first: null };
+  const rec = {
+    frames: [], starts: [], draws: [], keys: [], had: [], handled: [],
+    running: null, first: null,
+  };
   Object.defineProperty(window, "__bench", { value: rec });
   let burst = 0;
+  // When the animation frame callback running now began.
+  let callback = 0;
+  const raf = window.requestAnimationFrame;
+  window.requestAnimationFrame = function (fn) {
+    return raf.call(this, (t) => {
+      callback = performance.now();
+      return fn(t);
+    });
+  };
   const end = () => {
     const t = performance.now();
     rec.frames.push(t);
@@ -189,7 +201,10 @@ function pageProbe() {
       const inner = C.prototype[name];
       if (typeof inner !== "function") continue;
       C.prototype[name] = function () {
-        if (burst++ === 0) queueMicrotask(end);
+        if (burst++ === 0) {
+          rec.starts.push(callback);
+          queueMicrotask(end);
+        }
         return inner.apply(this, arguments);
       };
     }
@@ -199,6 +214,10 @@ function pageProbe() {
     rec.keys.push(e.timeStamp);
     rec.had.push(performance.now());
   }, true);
+  // After the program's own handler on the canvas.
+  window.addEventListener("keydown", (e) => {
+    if (e.key === "ArrowLeft" || e.key === "ArrowRight") rec.handled.push(performance.now());
+  });
   new MutationObserver(() => {
     if (rec.running === null && document.body && document.body.dataset.state === "running")
       rec.running = performance.now();
@@ -288,10 +307,17 @@ class Bench {
     await sleep(500);
     const r = await page.evaluate(() => ({
       keys: window.__bench.keys, had: window.__bench.had,
-      frames: window.__bench.frames, moved: window.zelvoraProbe.keys(),
+      frames: window.__bench.frames, starts: window.__bench.starts,
+      handled: window.__bench.handled,
+      moved: window.zelvoraProbe.keys(),
     }));
     await context.close();
     const ms = [];
+    // Where the time went: the browser's input (timeStamp to the page's
+    // first listener), the program's handling of the key (to the page's
+    // last listener), the wait for the animation frame (to the start of the
+    // callback that drew) and that callback (to its end).
+    const input = [], handle = [], wait = [], draw = [];
     let unmoved = 0, lost = 0;
     if (r.moved.length !== r.keys.length)
       throw new Error(`${program}: the page saw ${r.keys.length} keydowns, the program ${r.moved.length}`);
@@ -303,11 +329,18 @@ class Bench {
       }
       while (f < r.frames.length && r.frames[f] <= r.had[i]) ++f;
       if (f === r.frames.length || r.frames[f] - r.keys[i] > 1000) ++lost;
-      else ms.push(r.frames[f] - r.keys[i]);
+      else {
+        ms.push(r.frames[f] - r.keys[i]);
+        input.push(r.had[i] - r.keys[i]);
+        handle.push(r.handled[i] - r.had[i]);
+        wait.push(r.starts[f] - r.handled[i]);
+        draw.push(r.frames[f] - r.starts[f]);
+      }
     }
     return {
       median: median(ms), p90: percentile(ms, 90), p99: percentile(ms, 99),
       seen: ms.length, unmoved, lost,
+      legs: { input: median(input), handle: median(handle), wait: median(wait), draw: median(draw) },
     };
   }
 
@@ -442,7 +475,10 @@ async function main() {
             const game = await b.keys("probe", period, 1000 + i);
             say(`keys at ${period} ms, run ${i + 1}: median ${f2(game.median)} / ${f2(bare.median)} ms, ` +
               `p90 ${f2(game.p90)} / ${f2(bare.p90)}, p99 ${f2(game.p99)} / ${f2(bare.p99)}; ` +
-              `seen ${game.seen} / ${bare.seen}, unmoved ${game.unmoved}, lost ${game.lost} / ${bare.lost}`);
+              `seen ${game.seen} / ${bare.seen}, unmoved ${game.unmoved}, lost ${game.lost} / ${bare.lost}; ` +
+              `medians of input, handling, wait for the frame, frame ${f2(game.legs.input)} / ${f2(bare.legs.input)}, ` +
+              `${f2(game.legs.handle)} / ${f2(bare.legs.handle)}, ` +
+              `${f2(game.legs.wait)} / ${f2(bare.legs.wait)}, ${f2(game.legs.draw)} / ${f2(bare.legs.draw)} ms`);
             runs.push({ bare, game });
           }
           out.keys[period] = runs;
