@@ -240,6 +240,11 @@ void TForm::FrameChanged() {
 
 void TForm::Close() { close(); }
 
+void TForm::SetModalResult(int Value) {
+  modalResult_ = Value;
+  if (Value != mrNone && modal_) hide();  // hideEvent ends the showing
+}
+
 void TForm::Release() {
   if (modal_)
     release_ = true;  // ModalClosed() frees it

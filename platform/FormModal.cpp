@@ -23,11 +23,6 @@ int TForm::ShowModal() {
   return modalResult_;
 }
 
-void TForm::SetModalResult(int Value) {
-  modalResult_ = Value;
-  if (Value != mrNone && modal_) hide();  // hideEvent ends the showing
-}
-
 void TForm::ModalClosed() {
   modal_ = false;
   if (modalResult_ == mrNone) modalResult_ = mrCancel;

@@ -18,11 +18,6 @@ int TForm::ShowModal() {
   return mrNone;
 }
 
-void TForm::SetModalResult(int Value) {
-  modalResult_ = Value;
-  if (Value != mrNone && modal_) hide();  // hideEvent ends the showing
-}
-
 void TForm::ModalClosed() {
   modal_ = false;
   if (modalResult_ == mrNone) modalResult_ = mrCancel;
