@@ -33,8 +33,9 @@ windows_test="$test $windows wine wine64"
 # program's characters.
 web="$run emscripten dpkg-dev fonttools"
 # Its test: Debian's Chromium, driven from Node.js by a library from npm,
-# and the field reader built for this machine.
-web_test="$web chromium nodejs npm"
+# and the field reader built for this machine in the tests' preset (which
+# needs GoogleTest to configure).
+web_test="$web chromium nodejs npm libgtest-dev libgmock-dev"
 
 case $what in
   run) pkgs=$run ;;
