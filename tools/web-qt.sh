@@ -9,13 +9,10 @@
 #   prints the environment emscripten needs, as shell assignments.
 #
 # The cache, ${XDG_CACHE_HOME:-$HOME/.cache}/zelvora/qt-<version>-wasm-<id>,
-# where <id> is a digest of the options below, holds:
-#   emsdk/     a stand-in for the emscripten SDK folder that Qt's build
-#              insists on, pointing at Debian's emscripten
-#   build/     the build folder: a build cut short resumes here
-#   prefix/    the installed Qt
-#   prefix/.zelvora-complete   written last: a prefix without it is unfinished
-# A lock keeps two builds from sharing one cache.
+# where <id> is a digest of the options below, is laid out and locked as
+# tools/qt-build.sh says, and holds beside that emsdk/, a stand-in for the
+# emscripten SDK folder that Qt's build insists on, pointing at Debian's
+# emscripten.
 #
 # Static and single-threaded, so the page needs no cross-origin isolation
 # and any static host serves it. Only what the game uses is built: Core,
@@ -52,13 +49,8 @@ esac
 
 say() { echo "web-qt: $*" >&2; }
 [ -f "$toolchain" ] || { say "Debian's emscripten is not installed ($toolchain)"; exit 1; }
-mkdir -p "$cache"
-exec 9>"$cache/.lock"
-if ! flock -n 9; then
-  say "another build holds $cache; waiting for it"
-  flock 9
-fi
-[ -f "$prefix/.zelvora-complete" ] && { echo "$prefix"; exit 0; }
+. "$here/qt-build.sh"
+qt_lock
 
 src=$(sh "$here/qt-source.sh")
 
@@ -71,24 +63,6 @@ for tool in emcc em++ emar emranlib em-config; do
 done
 ln -sfn /usr/share/emscripten/cmake "$EMSDK/upstream/emscripten/cmake"
 
-mkdir -p "$cache/build"
-cd "$cache/build"
-if [ ! -f .zelvora-configured ]; then
-  say "configuring ($options)"
-  # shellcheck disable=SC2086
-  "$src/configure" -prefix "$prefix" $options \
-    -platform wasm-emscripten -qt-host-path /usr -- \
-    -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >configure.log 2>&1 || {
-    tail -n 30 configure.log >&2
-    say "configure failed (whole log: $cache/build/configure.log)"
-    exit 1
-  }
-  touch .zelvora-configured
-fi
-say "building in $cache/build (resumes where it stopped)"
-cmake --build . --parallel "${JOBS:-$(nproc)}" >&2
-cmake --install . >&2
-touch "$prefix/.zelvora-complete"
-say "Qt $version for WebAssembly is in $prefix"
-echo "$prefix"
+qt_build "$src" -platform wasm-emscripten -qt-host-path /usr -- \
+  -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+  -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake

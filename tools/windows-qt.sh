@@ -8,11 +8,8 @@
 #   CMake as CMAKE_PREFIX_PATH. With --print-prefix it only prints the prefix.
 #
 # The cache, ${XDG_CACHE_HOME:-$HOME/.cache}/zelvora/qt-<version>-mingw64-<id>,
-# where <id> is a digest of the options below, holds:
-#   build/     the build folder: a build cut short resumes here
-#   prefix/    the installed Qt
-#   prefix/.zelvora-complete   written last: a prefix without it is unfinished
-# A lock keeps two builds from sharing one cache.
+# where <id> is a digest of the options below, is laid out and locked as
+# tools/qt-build.sh says.
 #
 # Only what the game uses is built: Core, Gui, Widgets, Test (for the
 # cross-built tests), the windows platform plugin and the windowsvista style,
@@ -44,38 +41,16 @@ fi
 [ -f "$prefix/.zelvora-complete" ] && { echo "$prefix"; exit 0; }
 
 say() { echo "windows-qt: $*" >&2; }
-mkdir -p "$cache"
-exec 9>"$cache/.lock"
-if ! flock -n 9; then
-  say "another build holds $cache; waiting for it"
-  flock 9
-fi
-[ -f "$prefix/.zelvora-complete" ] && { echo "$prefix"; exit 0; }
+. "$here/qt-build.sh"
+qt_lock
 
 # The source is shared with the other systems' Qt builds.
 src=$(sh "$here/qt-source.sh")
 
-mkdir -p "$cache/build"
-cd "$cache/build"
-if [ ! -f .zelvora-configured ]; then
-  # The cache keeps its own copy of the toolchain: Qt's installed CMake files
-  # name it, and the clone it came from may go.
+# The cache keeps its own copy of the toolchain: Qt's installed CMake files
+# name it, and the clone it came from may go.
+[ -f "$cache/build/.zelvora-configured" ] ||
   cp "$root/cmake/mingw64.cmake" "$cache/mingw64.cmake"
-  say "configuring ($options)"
-  # shellcheck disable=SC2086
-  "$src/configure" -prefix "$prefix" $options \
-    -xplatform win32-g++ -qt-host-path /usr -- \
-    -G Ninja -DCMAKE_TOOLCHAIN_FILE="$cache/mingw64.cmake" \
-    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >configure.log 2>&1 || {
-    tail -n 30 configure.log >&2
-    say "configure failed (whole log: $cache/build/configure.log)"
-    exit 1
-  }
-  touch .zelvora-configured
-fi
-say "building in $cache/build (resumes where it stopped)"
-cmake --build . --parallel "${JOBS:-$(nproc)}" >&2
-cmake --install . >&2
-touch "$prefix/.zelvora-complete"
-say "Qt $version for Windows is in $prefix"
-echo "$prefix"
+qt_build "$src" -xplatform win32-g++ -qt-host-path /usr -- \
+  -G Ninja -DCMAKE_TOOLCHAIN_FILE="$cache/mingw64.cmake" \
+  -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
