@@ -269,13 +269,15 @@ void TForm::DoCreate() {
 }
 
 bool TForm::event(QEvent* Event) {
+  const QEvent::Type type = Event->type();
   const bool result = QMainWindow::event(Event);
   // Where the window system does not report frame changes, look whenever
   // the window moves, resizes or paints; not inside the toolkit's own
-  // handling of the event, though.
-  if (shown_ && !X11Running() &&
-      (Event->type() == QEvent::Move || Event->type() == QEvent::Resize ||
-       Event->type() == QEvent::Paint))
+  // handling of the event, though. The form is read only for those three:
+  // other events may have freed it (a deferred delete after Release()).
+  if ((type == QEvent::Move || type == QEvent::Resize ||
+       type == QEvent::Paint) &&
+      shown_ && !X11Running())
     QMetaObject::invokeMethod(this, &TForm::FrameChanged, Qt::QueuedConnection);
   return result;
 }
