@@ -5,7 +5,8 @@
 # git and ca-certificates: what a newcomer brings) and leaves it alone after
 # that. A tree that was not finished is made again.
 # copy_tree BASE DIR: DIR afresh as a copy of BASE, so nothing of an earlier
-# run remains.
+# run remains, with this machine's name servers and added certificate
+# authorities.
 # end_processes DIR: ends every process running inside DIR.
 # release_tree DIR: ends every process running inside DIR, unmounts what is
 # mounted under it and removes it.
@@ -46,6 +47,13 @@ copy_tree() {
   release_tree "$2"
   cp -a "$1" "$2"
   cp /etc/resolv.conf "$2/etc/resolv.conf"
+  # The certificate authorities this machine's administrator added (a
+  # network that inspects TLS has one): the tree reaches the same servers
+  # through the same network.
+  if ls /usr/local/share/ca-certificates/*.crt >/dev/null 2>&1; then
+    cp /usr/local/share/ca-certificates/*.crt "$2/usr/local/share/ca-certificates/"
+    chroot "$2" update-ca-certificates >/dev/null 2>&1
+  fi
   set -- "$(cd "$2" && pwd -P)"
   mount -t proc proc "$1/proc"
   mount -t tmpfs -o mode=1777 tmpfs "$1/dev/shm"
