@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "GameMenus.h"
 #include "WindowProbe.h"
 
 namespace {
@@ -95,20 +96,7 @@ int main(int argc, char** argv) {
   probe::Mark("app_ms", args.mode, args.value);
   QMainWindow window;
   window.setWindowTitle(QStringLiteral("Zelvora bare"));
-  QMenuBar* bar = window.menuBar();
-  QMenu* game = bar->addMenu(QStringLiteral("游戏"));
-  game->addAction(QStringLiteral("开始"));
-  game->addSeparator();
-  game->addAction(QStringLiteral("重新开始"));
-  game->addAction(QStringLiteral("暂停/继续"));
-  QMenu* settings = bar->addMenu(QStringLiteral("设置"));
-  settings->addAction(QStringLiteral("速度减慢100ms"));
-  settings->addAction(QStringLiteral("速度加快100ms"));
-  settings->addAction(QStringLiteral("正常速度(500ms)"));
-  settings->addSeparator();
-  settings->addAction(QStringLiteral("网格(显示/关闭)"));
-  bar->addAction(QStringLiteral("关于"));
-  bar->addAction(QStringLiteral("退出"));
+  AddGameMenus(window.menuBar());
   window.resize(264, 406);
   if (args.mode == "keys") {
     auto* field = new TKeyField(int(args.value));

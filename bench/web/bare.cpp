@@ -29,6 +29,8 @@
 #include <QTimer>
 #include <string>
 
+#include "../GameMenus.h"
+
 namespace {
 
 class TKeyField : public QWidget {
@@ -107,20 +109,7 @@ int main(int argc, char** argv) {
                    Qt::WindowMinimizeButtonHint);
   window.setWindowTitle(QStringLiteral("Zelvora"));
   window.setFont(QFont(QStringLiteral("Arial"), 9));
-  QMenuBar* bar = window.menuBar();
-  QMenu* game = bar->addMenu(QStringLiteral("游戏"));
-  game->addAction(QStringLiteral("开始"));
-  game->addSeparator();
-  game->addAction(QStringLiteral("重新开始"));
-  game->addAction(QStringLiteral("暂停/继续"));
-  QMenu* settings = bar->addMenu(QStringLiteral("设置"));
-  settings->addAction(QStringLiteral("速度减慢100ms"));
-  settings->addAction(QStringLiteral("速度加快100ms"));
-  settings->addAction(QStringLiteral("正常速度(500ms)"));
-  settings->addSeparator();
-  settings->addAction(QStringLiteral("网格(显示/关闭)"));
-  bar->addAction(QStringLiteral("关于"));
-  bar->addAction(QStringLiteral("退出"));
+  AddGameMenus(window.menuBar());
   field = new TKeyField;
   window.setCentralWidget(field);
   window.setFixedSize(264, 406);
