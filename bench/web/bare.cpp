@@ -30,6 +30,7 @@
 #include <string>
 
 #include "../GameMenus.h"
+#include "PageProbe.h"
 
 namespace {
 
@@ -117,12 +118,7 @@ int main(int argc, char** argv) {
   window.move(screen.center() - window.rect().center());
   field->setFocus();
 
-  using emscripten::val;
-  val probe = val::object();
-  probe.set("start", val::module_property("probeStart"));
-  probe.set("ticks", val::module_property("probeTicks"));
-  probe.set("keys", val::module_property("probeKeys"));
-  val::global().set("zelvoraProbe", probe);
+  PublishProbe();
 
   window.setVisible(true);
   return app.exec();

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "PageProbe.h"
 #include "engine/Udiamonds.h"
 #include "platform/Application.h"
 #include "ui/UFormMain.h"
@@ -85,12 +86,7 @@ int main(int argc, char* argv[]) {
   QObject object;
   context = &object;
   WatchKeys();
-  using emscripten::val;
-  val probe = val::object();
-  probe.set("start", val::module_property("probeStart"));
-  probe.set("ticks", val::module_property("probeTicks"));
-  probe.set("keys", val::module_property("probeKeys"));
-  val::global().set("zelvoraProbe", probe);
+  PublishProbe();
   Application->Run();
   return 0;
 }
