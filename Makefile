@@ -1,10 +1,14 @@
 # The front door: `make run` plays, `make test` runs every test.
 # Each target first installs whatever system package is missing.
 
-.PHONY: run display test build bench deps-run deps-test deps-package deps-bench clean fuzz \
-  fuzz-merge deps-fuzz soak deps-soak install package package-check fresh-check \
-  format-check format windows windows-test deps-windows deps-windows-test \
-  web web-run web-test deps-web deps-web-test fresh-check-web bench-web
+# deps-run, deps-test, deps-windows, …: the packages one target needs, as
+# tools/deps.sh lists them.
+DEPS = deps-run deps-test deps-package deps-bench deps-fuzz deps-soak \
+  deps-windows deps-windows-test deps-web deps-web-test
+
+.PHONY: run display test build bench clean fuzz fuzz-merge soak install \
+  package package-check fresh-check format-check format windows windows-test \
+  web web-run web-test fresh-check-web bench-web $(DEPS)
 
 build: deps-test
 	cmake --preset dev
@@ -46,35 +50,8 @@ format-check: deps-test
 format:
 	clang-format -i $(CXX_FILES)
 
-deps-run:
-	@sh tools/deps.sh run
-
-deps-test:
-	@sh tools/deps.sh test
-
-deps-package:
-	@sh tools/deps.sh package
-
-deps-bench:
-	@sh tools/deps.sh bench
-
-deps-fuzz:
-	@sh tools/deps.sh fuzz
-
-deps-soak:
-	@sh tools/deps.sh soak
-
-deps-windows:
-	@sh tools/deps.sh windows
-
-deps-windows-test:
-	@sh tools/deps.sh windows-test
-
-deps-web:
-	@sh tools/deps.sh web
-
-deps-web-test:
-	@sh tools/deps.sh web-test
+$(DEPS): deps-%:
+	@sh tools/deps.sh $*
 
 clean:
 	rm -rf build
