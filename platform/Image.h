@@ -11,17 +11,18 @@
 // TBitmap::SetRatio) when the canvas is first asked for and whenever a paint
 // finds the ratio changed, so a window moved to another screen is shown
 // sharp there at its next repaint. Where the bitmap does not reach, its
-// parent shows through. It repaints from the
-// bitmap alone: whatever covered, minimised or restored the window, nobody
-// has to draw again. Drawing on the canvas schedules a repaint of the
-// bounding rectangle of everything drawn (the canvas's TakeChanged()); a new
-// size or a new picture repaints the whole control. These repaints come at
-// most once a frame (kFrameMs): drawing that follows faster (a 1 ms game
-// clock) is gathered into the next frame, at most that much later, while
-// drawing after a quiet frame, or before Update(), is shown at once. The
-// image never takes the
-// keyboard focus and asks for no particular size: its parent's layout gives
-// it one.
+// parent shows through. It repaints from the bitmap alone: whatever covered,
+// minimised or restored the window, nobody has to draw again.
+//
+// Drawing on the canvas schedules a repaint of the bounding rectangle of
+// everything drawn (the canvas's TakeChanged()); a new size or a new picture
+// repaints the whole control. These repaints come at most once a frame
+// (kFrameMs): drawing that follows faster (a 1 ms game clock) is gathered
+// into the next frame, at most that much later, while drawing after a quiet
+// frame, or before Update(), is shown at once.
+//
+// The image never takes the keyboard focus and asks for no particular size:
+// its parent's layout gives it one.
 #pragma once
 
 #include <QElapsedTimer>
