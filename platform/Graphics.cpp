@@ -73,27 +73,27 @@ struct TCanvas::TextBox {
   QImage device;  // at the ratio, null at 1: the box's size in device pixels
 };
 
-TCanvas::TCanvas(TBitmap* Owner) : owner_(Owner) { Rebind(); }
+TCanvas::TCanvas() = default;
 
 TCanvas::~TCanvas() = default;
 
-void TCanvas::Rebind() {
-  TBitmap& owner = *owner_;
-  QImage& image = *owner.image_;
-  width_ = image.width();
-  height_ = image.height();
+void TCanvas::Rebind(QImage& Image, double Ratio) {
+  image_ = &Image;
+  ratio_ = Ratio;
+  width_ = Image.width();
+  height_ = Image.height();
   bits_ =
-      image.isNull() ? nullptr : reinterpret_cast<std::uint32_t*>(image.bits());
-  stride_ = bits_ ? int(image.bytesPerLine() / 4) : 0;
+      Image.isNull() ? nullptr : reinterpret_cast<std::uint32_t*>(Image.bits());
+  stride_ = bits_ ? int(Image.bytesPerLine() / 4) : 0;
 
-  owner.device_.reset();
+  device_.reset();
   devBits_ = nullptr;
   devStride_ = devWidth_ = devHeight_ = 0;
   across_.clear();
   down_.clear();
-  if (bits_ && owner.ratio_ != 1) {
+  if (bits_ && ratio_ != 1) {
     // The logical pixels under each device column and row.
-    const double ratio = owner.ratio_;
+    const double ratio = ratio_;
     const auto taps = [ratio](int size, std::vector<Tap>& out) {
       out.resize(std::size_t(DeviceCeil(size, ratio)));
       for (int k = 0; k < int(out.size()); ++k) {
@@ -106,11 +106,11 @@ void TCanvas::Rebind() {
     };
     taps(width_, across_);
     taps(height_, down_);
-    owner.device_ = std::make_unique<QImage>(DeviceCeil(width_, owner.ratio_),
-                                             DeviceCeil(height_, owner.ratio_),
-                                             QImage::Format_RGB32);
-    QImage& device = *owner.device_;
-    device.setDevicePixelRatio(owner.ratio_);
+    device_ = std::make_unique<QImage>(DeviceCeil(width_, ratio),
+                                       DeviceCeil(height_, ratio),
+                                       QImage::Format_RGB32);
+    QImage& device = *device_;
+    device.setDevicePixelRatio(ratio);
     devBits_ = reinterpret_cast<std::uint32_t*>(device.bits());
     devStride_ = int(device.bytesPerLine() / 4);
     devWidth_ = device.width();
@@ -118,7 +118,7 @@ void TCanvas::Rebind() {
     Resample(Rect(0, 0, width_, height_));
   }
   // Without memory for the device picture the logical one is shown, as at 1.
-  if (owner.device_ && !devBits_) owner.device_.reset();
+  if (device_ && !devBits_) device_.reset();
   // The texts still showing, rasterised for the new ratio.
   std::vector<Showing> texts;
   texts.swap(texts_);
@@ -150,7 +150,7 @@ void TCanvas::Wrote(const TRect& r) {
 
 void TCanvas::Resample(const TRect& r) {
   if (!devBits_) return;
-  const double ratio = owner_->ratio_;
+  const double ratio = ratio_;
   const int whole = int(ratio);
   if (whole == ratio) {
     // Each logical pixel is a square of device pixels of its own: the first
@@ -198,10 +198,10 @@ TRect TCanvas::TakeChanged() {
   return r;
 }
 
-QImage TCanvas::Snapshot() const { return owner_->image_->copy(); }
+QImage TCanvas::Snapshot() const { return image_->copy(); }
 
 QImage TCanvas::DeviceSnapshot() const {
-  return owner_->device_ ? owner_->device_->copy() : Snapshot();
+  return device_ ? device_->copy() : Snapshot();
 }
 
 void TCanvas::FillRect(const TRect& Rect) {
@@ -298,7 +298,7 @@ void TCanvas::LineTo(int X, int Y) {
 std::shared_ptr<const TCanvas::TextBox> TCanvas::Render(const std::string& text,
                                                         const TFont& font,
                                                         TColor paper) {
-  const double ratio = owner_->ratio_;
+  const double ratio = ratio_;
   const TextBox* last = lastText_.get();
   if (last && last->text == text && last->font.Name == font.Name &&
       last->font.Size == font.Size && last->font.Color == font.Color &&
@@ -337,7 +337,7 @@ std::shared_ptr<const TCanvas::TextBox> TCanvas::Render(const std::string& text,
 // Lays the device box of a text at (x, y) over the device picture, its edges
 // on the device pixels nearest to the logical box's.
 void TCanvas::DeviceText(int x, int y, const TextBox& text) {
-  const double ratio = owner_->ratio_;
+  const double ratio = ratio_;
   const int left = DeviceRound(x, ratio), top = DeviceRound(y, ratio);
   const int x0 = std::max(left, 0);
   const int x1 = std::min(DeviceRound(x + text.box.width(), ratio), devWidth_);
@@ -386,8 +386,9 @@ int TCanvas::TextHeight(const std::string&) const {
 
 // ---------------------------------------------------------------- TBitmap
 
-TBitmap::TBitmap()
-    : image_(std::make_unique<QImage>()), canvas_(new TCanvas(this)) {}
+TBitmap::TBitmap() : image_(std::make_unique<QImage>()), canvas_(new TCanvas) {
+  canvas_->Rebind(*image_, ratio_);
+}
 
 TBitmap::~TBitmap() = default;
 
@@ -431,7 +432,7 @@ void TBitmap::Replace(QImage image, int width, int height) {
   if (!image_->isNull()) image_->detach();
   width_ = width;
   height_ = height;
-  canvas_->Rebind();
+  canvas_->Rebind(*image_, ratio_);
   if (!image_->isNull())
     canvas_->Drawn(Rect(0, 0, image_->width(), image_->height()));
   if (OnChange) OnChange(nullptr);
@@ -442,7 +443,11 @@ void TBitmap::SetRatio(double Value) {
   Value = Value > 1 ? Value : 1;
   if (Value == ratio_) return;
   ratio_ = Value;
-  canvas_->Rebind();
+  canvas_->Rebind(*image_, ratio_);
+}
+
+const QImage& TBitmap::Shown() const {
+  return canvas_->device_ ? *canvas_->device_ : *image_;
 }
 
 // ---------------------------------------------------------------- TPicture

@@ -126,11 +126,12 @@ class TCanvas {
 
  private:
   friend class TBitmap;
-  explicit TCanvas(TBitmap* Owner);
+  TCanvas();
 
   // Called by the bitmap whenever it replaced its picture or its ratio:
-  // remakes the device picture from the logical one and the texts showing.
-  void Rebind();
+  // draws on Image from now on, remakes the device picture from it at Ratio
+  // and the texts showing.
+  void Rebind(QImage& Image, double Ratio);
   // Counts r as drawn, for TakeChanged().
   void Drawn(const TRect& r);
   // After the logical pixels of r were written: forgets the texts that r
@@ -158,7 +159,10 @@ class TCanvas {
     std::shared_ptr<const TextBox> box;
   };
 
-  TBitmap* owner_;
+  QImage* image_ = nullptr;  // the bitmap's picture, in logical pixels
+  double ratio_ = 1;
+  // The picture at the ratio, made and written by the canvas; null at 1.
+  std::unique_ptr<QImage> device_;
   std::uint32_t* bits_ = nullptr;  // the picture's first row
   int stride_ = 0;                 // pixels from one row to the next
   int width_ = 0;
@@ -216,20 +220,22 @@ class TBitmap {
   double Ratio() const { return ratio_; }
   void SetRatio(double Value);
 
+  // The picture as a screen at Ratio() shows it, for painting it there: the
+  // device picture (its device pixel ratio set) or, at ratio 1, the logical
+  // one. Null while the bitmap is empty; valid until the next change of
+  // size, picture or ratio.
+  const QImage& Shown() const;
+
   // Called after the size or the whole picture changed (not after drawing).
   TNotifyEvent OnChange;
 
  private:
-  friend class TCanvas;
-  friend class TImage;  // the image widget paints straight from the images
-
   void Replace(QImage image, int width, int height);
 
   int width_ = 0;
   int height_ = 0;
   double ratio_ = 1;
   std::unique_ptr<QImage> image_;
-  std::unique_ptr<QImage> device_;  // null at ratio 1
   std::unique_ptr<TCanvas> canvas_;
 };
 

@@ -57,9 +57,9 @@ void TImage::paintEvent(QPaintEvent* Event) {
   // moved to another screen): the bitmap follows it before it is shown.
   TBitmap& bitmap = *picture_->Bitmap();
   bitmap.SetRatio(devicePixelRatioF());
-  const QImage& image = bitmap.device_ ? *bitmap.device_ : *bitmap.image_;
+  const QImage& image = bitmap.Shown();
   if (image.isNull()) return;
-  const double ratio = bitmap.device_ ? bitmap.Ratio() : 1;
+  const double ratio = image.devicePixelRatio();
   QPainter painter(this);
   for (const QRect& r : Event->region()) {
     // The device pixels under r, shown one for one.
