@@ -34,7 +34,7 @@ TRzURLLabel::TRzURLLabel(QWidget* Parent) : QLabel(Parent) {
   setAutoFillBackground(false);
   setForegroundRole(QPalette::WindowText);
   setTextFormat(Qt::PlainText);
-  applycolor();
+  ApplyColor();
 }
 
 void TRzURLLabel::SetCaption(const QString& Value) {
@@ -43,34 +43,34 @@ void TRzURLLabel::SetCaption(const QString& Value) {
 }
 
 void TRzURLLabel::SetUnvisitedColor(const QColor& Value) {
-  FUnvisitedColor = Value;
-  applycolor();
+  unvisitedColor_ = Value;
+  ApplyColor();
 }
 
 void TRzURLLabel::SetVisitedColor(const QColor& Value) {
-  FVisitedColor = Value;
-  applycolor();
+  visitedColor_ = Value;
+  ApplyColor();
 }
 
-void TRzURLLabel::applycolor() {
+void TRzURLLabel::ApplyColor() {
   QPalette p = palette();
-  p.setColor(QPalette::WindowText, FVisited ? FVisitedColor : FUnvisitedColor);
+  p.setColor(QPalette::WindowText, visited_ ? visitedColor_ : unvisitedColor_);
   setPalette(p);
 }
 
 void TRzURLLabel::mousePressEvent(QMouseEvent* Event) {
-  if (Event->button() == Qt::LeftButton) FPressed = true;
+  if (Event->button() == Qt::LeftButton) pressed_ = true;
   QLabel::mousePressEvent(Event);
 }
 
 // A click is a left press and release both on the label, as with buttons.
 void TRzURLLabel::mouseReleaseEvent(QMouseEvent* Event) {
-  const bool click = Event->button() == Qt::LeftButton && FPressed &&
+  const bool click = Event->button() == Qt::LeftButton && pressed_ &&
                      rect().contains(Event->position().toPoint());
-  if (Event->button() == Qt::LeftButton) FPressed = false;
+  if (Event->button() == Qt::LeftButton) pressed_ = false;
   QLabel::mouseReleaseEvent(Event);
-  if (click && OpenAddress(FURL) && !FVisited) {
-    FVisited = true;
-    applycolor();
+  if (click && OpenAddress(url_) && !visited_) {
+    visited_ = true;
+    ApplyColor();
   }
 }

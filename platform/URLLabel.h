@@ -29,34 +29,35 @@ class TRzURLLabel : public QLabel {
   explicit TRzURLLabel(QWidget* Parent = nullptr);
 
   // The address a click opens.
-  QString URL() const { return FURL; }
-  void SetURL(const QString& Value) { FURL = Value; }
+  QString URL() const { return url_; }
+  void SetURL(const QString& Value) { url_ = Value; }
 
   // Sets the text shown and makes the label exactly as wide as that text in
   // its current font; its left edge, top and height stay as they are.
   // REQUIRES: the label's font is final (set it first).
   void SetCaption(const QString& Value);
 
-  QColor UnvisitedColor() const { return FUnvisitedColor; }
+  QColor UnvisitedColor() const { return unvisitedColor_; }
   void SetUnvisitedColor(const QColor& Value);
-  QColor VisitedColor() const { return FVisitedColor; }
+  QColor VisitedColor() const { return visitedColor_; }
   void SetVisitedColor(const QColor& Value);
 
   // True once a click has opened the target.
-  bool Visited() const { return FVisited; }
+  bool Visited() const { return visited_; }
 
  protected:
   void mousePressEvent(QMouseEvent* Event) override;
   void mouseReleaseEvent(QMouseEvent* Event) override;
 
  private:
-  void applycolor();
+  // Shows the caption in the colour of its state (visited or not).
+  void ApplyColor();
 
-  QString FURL;
-  QColor FUnvisitedColor{0, 0, 255};
-  QColor FVisitedColor{128, 0, 128};
-  bool FVisited = false;
-  bool FPressed = false;
+  QString url_;
+  QColor unvisitedColor_{0, 0, 255};
+  QColor visitedColor_{128, 0, 128};
+  bool visited_ = false;
+  bool pressed_ = false;
 };
 
 // Opens Address with the system's default handler for its kind. Returns true
