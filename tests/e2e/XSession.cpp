@@ -38,6 +38,8 @@ bool WaitUntil(const std::function<bool()>& Condition, int TimeoutMs) {
 XSession::XSession(QString OpenboxConfig)
     : openboxConfig_(std::move(OpenboxConfig)) {}
 
+XSession::XSession(WindowManager Manager) : manager_(Manager) {}
+
 XSession::~XSession() { Stop(); }
 
 bool XSession::Start(QString* Error) {

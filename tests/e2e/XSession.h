@@ -32,12 +32,14 @@ void StopProcess(QProcess* Process);
 
 class XSession {
  public:
-  // Extra lines for openbox's configuration (inside <openbox_config>); empty
-  // for its defaults.
+  enum class WindowManager { kOpenbox, kNone };
+
+  // With openbox; OpenboxConfig holds extra lines for its configuration
+  // (inside <openbox_config>), empty for its defaults.
   explicit XSession(QString OpenboxConfig = {});
-  // A bare server, with no window manager at all.
-  static constexpr const char* kNoWindowManager = "none";
-  bool HasWindowManager() const { return openboxConfig_ != kNoWindowManager; }
+  // With openbox, or a bare server with no window manager at all.
+  explicit XSession(WindowManager Manager);
+  bool HasWindowManager() const { return manager_ == WindowManager::kOpenbox; }
   ~XSession();  // Stop()
   XSession(const XSession&) = delete;
   XSession& operator=(const XSession&) = delete;
@@ -61,6 +63,7 @@ class XSession {
   QImage Screenshot() const;
 
  private:
+  WindowManager manager_ = WindowManager::kOpenbox;
   QString openboxConfig_;
   QString display_;
   std::unique_ptr<QProcess> xvfb_;

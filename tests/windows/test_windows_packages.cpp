@@ -87,8 +87,9 @@ class WindowsPackage : public ::testing::TestWithParam<bool> {
   void SetUp() override {
     ASSERT_FALSE(Build().isEmpty())
         << "ZELVORA_WINDOWS_BUILD must name the Windows build's folder";
-    session = std::make_unique<XSession>(
-        GetParam() ? QString() : QString(XSession::kNoWindowManager));
+    session = std::make_unique<XSession>(GetParam()
+                                             ? XSession::WindowManager::kOpenbox
+                                             : XSession::WindowManager::kNone);
     QString why;
     ASSERT_TRUE(session->Start(&why)) << "no X session: " << why.toStdString();
     prefix = std::make_unique<WinePrefix>(*session);
