@@ -3,7 +3,7 @@ zelvora_test(ui_tests
   ui/test_main_window.cpp
   ui/test_about.cpp
   ui/test_random_window.cpp)
-target_link_libraries(ui_tests PRIVATE ui resources)
+target_link_libraries(ui_tests PRIVATE ui invariants resources)
 if(QT_ENV STREQUAL "WINEQT_")
   # Under Wine these hang inside the About dialog's modal loop, on the
   # offscreen and the windows platform alike, and are left out there until
