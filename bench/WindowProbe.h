@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QPoint>
 #include <QRect>
 #include <QTimer>
 #include <QWidget>
@@ -91,6 +92,27 @@ inline void Print(const char* Name, double Value) {
 // For "startup": prints Name with the milliseconds since the parent's T0.
 inline void Mark(const char* Name, const std::string& Mode, std::int64_t T0) {
   if (Mode == "startup") Print(Name, double(NowNs() - T0) * 1e-6);
+}
+
+// For "startup", at the first paint: the milliseconds since the parent's T0
+// (startup_ms) and the CPU time used so far (startup_cpu_ms).
+inline void PrintStartup(std::int64_t T0) {
+  Print("startup_ms", double(NowNs() - T0) * 1e-6);
+  Print("startup_cpu_ms", CpuSeconds() * 1e3);
+}
+
+// For "keys", once the child takes keys: where the probe is to look. The
+// X window of Window ("window ID"), the top left of Field in it in logical
+// pixels (field_x, field_y) and its device pixel ratio (ratio); "ready"
+// last.
+inline void PrintReady(QWidget* Window, QWidget* Field) {
+  const QPoint at = Field->mapTo(Window, QPoint(0, 0));
+  std::printf("window %llu\n",
+              static_cast<unsigned long long>(Window->winId()));
+  Print("field_x", at.x());
+  Print("field_y", at.y());
+  Print("ratio", Window->devicePixelRatioF());
+  Print("ready", 1);
 }
 
 // Calls Done once, when the first paint of Window (the window or any of its

@@ -111,19 +111,12 @@ int main(int argc, char** argv) {
 
   probe::FirstPaint painted(&window, [&] {
     if (args.mode == "startup") {
-      probe::Print("startup_ms", double(probe::NowNs() - args.value) * 1e-6);
-      probe::Print("startup_cpu_ms", probe::CpuSeconds() * 1e3);
+      probe::PrintStartup(args.value);
       QCoreApplication::quit();
       return;
     }
     if (args.mode == "keys") {
-      const QPoint at = window.centralWidget()->mapTo(&window, QPoint(0, 0));
-      std::printf("window %llu\n",
-                  static_cast<unsigned long long>(window.winId()));
-      probe::Print("field_x", at.x());
-      probe::Print("field_y", at.y());
-      probe::Print("ratio", window.devicePixelRatioF());
-      probe::Print("ready", 1);
+      probe::PrintReady(&window, window.centralWidget());
       return;
     }
     // Let the window manager's framing and placing settle first.

@@ -14,8 +14,8 @@ include(${PROJECT_SOURCE_DIR}/tests/e2e/xsession.cmake)
 add_executable(bench_bare bench_bare.cpp WindowProbe.h)
 target_link_libraries(bench_bare PRIVATE Qt6::Widgets)
 
-add_executable(bench_window bench_window.cpp WindowProbe.h KeyProbe.h
-                            KeyProbe.cpp)
+add_executable(bench_window bench_window.cpp GameChild.h GameChild.cpp
+                            KeyProbe.h KeyProbe.cpp WindowProbe.h)
 target_link_libraries(bench_window PRIVATE ui resources xsession
                                            PkgConfig::XCB_PROBE)
 add_dependencies(bench_window bench_bare)
