@@ -5,13 +5,16 @@
 //
 // A change is reported for every drawing into the window, whatever drew
 // it; Grab() reads the pixels back so that the caller can tell which change
-// showed what.
+// showed what. RunKeys() is a whole run of the window bench with it: a
+// child's window, a number of key presses and what each one cost.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+class QString;
+class XSession;
 struct xcb_connection_t;
 
 class TKeyProbe {
@@ -60,3 +63,35 @@ class TKeyProbe {
   int later_ = 0;                 // changes read by Grab() made after it
   std::int64_t laterNs_ = 0;      // when they were read
 };
+
+// Where the time of a seen move went, in ms: from the press to the key
+// event coming in, to the window's handler having done with it (the bare
+// widget's: 0), to the start of the paint that showed it (the last one
+// begun before the change was seen), to the change seen.
+struct TKeyPath {
+  std::vector<double> in, handled, paint, seen;
+};
+
+// What one run saw, press by press.
+struct TKeyLatency {
+  std::vector<double> ms;  // press to the change that showed the move
+  TKeyPath path;
+  long presses = 0;
+  long unmoved = 0;    // the game's piece could not move (or none fell)
+  long lost = 0;       // no change showed the move within a second
+  long unmatched = 0;  // pictures the game's states do not explain
+};
+
+// One key-to-screen run on Session: starts Program's "keys" child with its
+// clock at PeriodMs (the game's, GameChild.h, when Game; else bench_bare's),
+// gives its window the keyboard focus, and presses Left and Right on it
+// alternately through Probe, 20 ... 80 ms apart (uniformly random from
+// Seed), until Presses moves have been seen or 3 x Presses keys pressed;
+// each press counted in *Out; the child ended. False with the reason in
+// *Error when the child does not get ready, runs at another period or at a
+// pixel ratio that is not whole, its window does not take the focus or
+// goes away, or the game reports other keys than those pressed.
+// REQUIRES: Probe is connected to Session's display.
+bool RunKeys(const XSession& Session, TKeyProbe& Probe, const QString& Program,
+             bool Game, int PeriodMs, int Presses, unsigned Seed,
+             TKeyLatency* Out, QString* Error);

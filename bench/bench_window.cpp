@@ -35,7 +35,6 @@
 #include <cmath>
 #include <map>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -43,7 +42,6 @@
 #include "KeyProbe.h"
 #include "WindowProbe.h"
 #include "XSession.h"
-#include "platform/Keys.h"
 
 namespace {
 
@@ -133,295 +131,6 @@ class TDriver {
   QProcessEnvironment env_;
   QString self_;
   QString bare_;
-};
-
-// ------------------------------------------------------------ key to screen
-
-// Where the time of a seen move went, in ms: from the press to the key
-// event coming in, to the window's handler having done with it (the bare
-// widget's: 0), to the start of the paint that showed it (the last one
-// begun before the change was seen), to the change seen.
-struct TPath {
-  std::vector<double> in, handled, paint, seen;
-};
-
-struct TLatency {
-  std::vector<double> ms;  // press to the change that showed the move
-  TPath path;
-  long presses = 0;
-  long unmoved = 0;    // the game's piece could not move (or none fell)
-  long lost = 0;       // no change showed the move within a second
-  long unmatched = 0;  // pictures the game's states do not explain
-};
-
-// One key-to-screen run: a child (the game's or the bare one's "keys"
-// mode) on the session, Left and Right alternately pressed on it until
-// Presses moves have been seen, with 20 ... 80 ms (uniformly random) after
-// each.
-//
-// A change of the window is taken as the screen showing the key's effect
-// when its pixels show it: for the bare widget, the rectangle filled at the
-// press's place; for the game, a state of the field the game reached after
-// the key moved its piece (by the fingerprint of the pixels read back, and
-// the latest state with that fingerprint logged before the change was
-// seen). The time of the change is when it was read; when more changes
-// came in while its pixels were read back, the picture may be theirs, and
-// the time is when the picture arrived.
-class TKeyRun {
- public:
-  TKeyRun(const XSession& Session, TKeyProbe& Probe, bool Game)
-      : session_(Session), probe_(Probe), game_(Game) {}
-  ~TKeyRun() { StopProcess(&child_); }
-
-  bool Run(const QString& Program, int PeriodMs, int Presses, unsigned Seed,
-           TLatency* Out, QString* Error) {
-    child_.setProcessEnvironment(session_.Environment());
-    child_.start(Program, {"--child", "keys", QString::number(PeriodMs)});
-    if (!WaitUntil(
-            [&] {
-              Read();
-              return figures_.count("ready") ||
-                     child_.state() == QProcess::NotRunning;
-            },
-            30000) ||
-        !figures_.count("ready")) {
-      *Error = "the child did not get ready: " +
-               QString::fromLocal8Bit(child_.readAllStandardError());
-      return false;
-    }
-    if (game_ && figures_["interval_ms"] != PeriodMs) {
-      *Error = QString("the game runs at %1 ms").arg(figures_["interval_ms"]);
-      return false;
-    }
-    if (const double r = figures_["ratio"]; r != int(r)) {
-      *Error = QString(
-                   "key to screen is read back at whole pixel ratios only, "
-                   "not at %1")
-                   .arg(r);
-      return false;
-    }
-    const QString id = QString::number(window_);
-    probe_.Watch(window_);
-    session_.Run("xdotool", {"windowactivate", "--sync", id});
-    if (!WaitUntil(
-            [&] { return session_.Run("xdotool", {"getactivewindow"}) == id; },
-            5000)) {
-      *Error = "the window did not get the keyboard focus";
-      return false;
-    }
-    Idle(500);
-
-    std::mt19937 rng(Seed);
-    std::uniform_int_distribution<int> gap(20, 80);
-    std::size_t key = 0;  // the game's line for this press
-    while (long(Out->ms.size()) < Presses && Out->presses < 3L * Presses) {
-      Idle(gap(rng));
-      const bool left = Out->presses % 2 == 0;
-      ++Out->presses;
-      const std::int64_t t0 = probe_.Press(left ? 0xff51 : 0xff53);
-      frames_.clear();
-      checked_ = 0;
-      double latency = -1;
-      std::int64_t shown = 0;  // when the change that showed it was seen
-      bool unmoved = false;
-      while (latency < 0 && !unmoved && probe::NowNs() - t0 < kSecond) {
-        probe_.Wait(5);
-        std::int64_t seen = 0;
-        const int changes = probe_.Drain(&seen);
-        Read();
-        if (changes > 0 && !Look(seen, Out)) {
-          *Error = "the window is gone";
-          return false;
-        }
-        if (!game_) {
-          if (!frames_.empty()) {
-            shown = frames_.back().t;
-            latency = Ms(shown - t0);
-          }
-          continue;
-        }
-        if (keys_.size() <= key) continue;
-        const TKey& k = keys_[key];
-        if (k.code != (left ? VK_LEFT : VK_RIGHT)) {
-          *Error = "the game's keys are not the ones pressed";
-          return false;
-        }
-        if (!k.moved) unmoved = true;
-        for (; latency < 0 && checked_ < frames_.size(); ++checked_) {
-          const long state = Explain(frames_[checked_]);
-          if (state < 0) ++Out->unmatched;
-          if (state >= k.state) {
-            shown = frames_[checked_].t;
-            latency = Ms(shown - t0);
-          }
-        }
-      }
-      if (game_) {
-        // Every press reaches the game; its line may still be on its way.
-        if (!WaitUntil(
-                [&] {
-                  Read();
-                  return keys_.size() > key;
-                },
-                5000)) {
-          *Error = "the game did not see a key";
-          return false;
-        }
-        unmoved = !keys_[key].moved;
-        ++key;
-      }
-      if (latency >= 0) {
-        Out->ms.push_back(latency);
-        samples_.push_back(
-            {t0, game_ ? key - 1 : std::size_t(Out->presses - 1), shown});
-      } else if (unmoved)
-        ++Out->unmoved;
-      else
-        ++Out->lost;
-    }
-    Idle(600);  // the bare widget writes its times with its clock
-    StopProcess(&child_);
-    Trace(&Out->path);
-    return true;
-  }
-
- private:
-  static constexpr std::int64_t kSecond = 1000000000;
-
-  struct TState {
-    std::int64_t t;
-    std::uint32_t hash;
-  };
-  struct TKey {
-    int code;
-    bool moved;
-    long state;
-    std::int64_t in, handled;  // the bare widget's: only in
-  };
-  struct TFrame {
-    std::int64_t t;
-    std::uint32_t hash;
-  };
-
-  struct TSample {
-    std::int64_t pressed;
-    std::size_t key;
-    std::int64_t seen;
-  };
-
-  static double Ms(std::int64_t Ns) { return double(Ns) * 1e-6; }
-
-  // Splits each seen move along its path (TPath), where the child's times
-  // for it are in.
-  void Trace(TPath* Path) const {
-    for (const TSample& s : samples_) {
-      if (s.key >= keys_.size()) continue;
-      const TKey& k = keys_[s.key];
-      const std::int64_t done = game_ ? k.handled : k.in;
-      // The paint that showed it: the last one begun before it was seen.
-      const auto after =
-          std::upper_bound(paints_.begin(), paints_.end(), s.seen);
-      if (after == paints_.begin() || *(after - 1) < done) continue;
-      const auto paint = after - 1;
-      Path->in.push_back(Ms(k.in - s.pressed));
-      Path->handled.push_back(game_ ? Ms(k.handled - k.in) : 0);
-      Path->paint.push_back(Ms(*paint - done));
-      Path->seen.push_back(Ms(s.seen - *paint));
-    }
-  }
-
-  // Takes in what the child has written.
-  void Read() {
-    while (child_.waitForReadyRead(0)) {
-    }
-    buffer_ += child_.readAllStandardOutput();
-    for (int n; (n = buffer_.indexOf('\n')) >= 0; buffer_.remove(0, n + 1)) {
-      const QList<QByteArray> w = buffer_.left(n).split(' ');
-      if (w[0] == "s" && w.size() == 3)
-        states_.push_back({w[1].toLongLong(), w[2].toUInt()});
-      else if (w[0] == "k" && w.size() == 6)
-        keys_.push_back({w[1].toInt(), w[2] == "1", w[3].toLong(),
-                         w[4].toLongLong(), w[5].toLongLong()});
-      else if (w[0] == "k" && w.size() == 2)
-        keys_.push_back({0, true, 0, w[1].toLongLong(), 0});
-      else if (w[0] == "p" && w.size() == 2)
-        paints_.push_back(w[1].toLongLong());
-      else if (w[0] == "window" && w.size() == 2)
-        window_ = w[1].toUInt();
-      else if (w.size() == 2)
-        figures_[w[0].toStdString()] = w[1].toDouble();
-    }
-  }
-
-  // Lets the window change without looking, for Ms milliseconds.
-  void Idle(int Ms) {
-    const std::int64_t end = probe::NowNs() + Ms * std::int64_t(1000000);
-    for (std::int64_t now; (now = probe::NowNs()) < end;) {
-      probe_.Wait(int((end - now) / 1000000) + 1);
-      std::int64_t seen;
-      probe_.Drain(&seen);
-      Read();
-    }
-  }
-
-  // Reads back the pixels after a change seen at Seen; a picture that shows
-  // the key's effect becomes a frame (the bare widget's) or every picture
-  // does (the game's, judged once its key line is in).
-  // The window's pixels are device pixels: at a whole pixel ratio N each
-  // logical pixel of the field and of the bare widget's rectangle is an
-  // N x N square of them.
-  bool Look(std::int64_t Seen, const TLatency* Out) {
-    const int n = figures_.count("ratio") ? int(figures_["ratio"]) : 1;
-    const int x = int(figures_["field_x"]) * n;
-    const int y = int(figures_["field_y"]) * n;
-    int meanwhile = 0;
-    std::int64_t reply = 0;
-    if (game_) {
-      const int w = probe::kFieldWidth * n;
-      if (!probe_.Grab(x, y, w, probe::kFieldHeight * n, &pixels_, &meanwhile,
-                       &reply))
-        return false;
-      Read();
-      const auto* p = pixels_.data();
-      frames_.push_back({meanwhile ? reply : Seen,
-                         probe::Fingerprint([p, n, w](int X, int Y) {
-                           return p[Y * n * w + X * n];
-                         })});
-      return true;
-    }
-    // The rectangle of the latest press, filled red.
-    const QRect r = probe::KeySlot(Out->presses);
-    if (!probe_.Grab(x + r.x() * n, y + r.y() * n, r.width() * n,
-                     r.height() * n, &pixels_, &meanwhile, &reply))
-      return false;
-    if (std::all_of(pixels_.begin(), pixels_.end(),
-                    [](std::uint32_t p) { return p == 0xFF0000; }))
-      frames_.push_back({meanwhile ? reply : Seen, 0});
-    return true;
-  }
-
-  // The number of the state Frame shows: the latest with its fingerprint
-  // logged before it was seen; -1 when there is none.
-  long Explain(const TFrame& Frame) const {
-    for (long i = long(states_.size()) - 1; i >= 0; --i)
-      if (states_[i].hash == Frame.hash && states_[i].t < Frame.t) return i;
-    return -1;
-  }
-
-  const XSession& session_;
-  TKeyProbe& probe_;
-  const bool game_;
-  QProcess child_;
-  QByteArray buffer_;
-  std::uint32_t window_ = 0;
-  TFigures figures_;
-  std::vector<TState> states_;
-  std::vector<TKey> keys_;
-  std::vector<std::int64_t> paints_;
-  std::vector<TFrame> frames_;
-  std::vector<TSample> samples_;
-  std::size_t checked_ = 0;
-  std::vector<std::uint32_t> pixels_;
 };
 
 // ------------------------------------------------------------ printing
@@ -516,16 +225,15 @@ int Driver(int argc, char** argv) {
   std::fflush(stdout);
 
   // Key to screen, bare first and game second at each period.
-  std::map<std::pair<bool, int>, TLatency> latency;
+  std::map<std::pair<bool, int>, TKeyLatency> latency;
   unsigned seed = 1;
   for (int period : {500, 1})
     for (bool game : {false, true}) {
-      TKeyRun run(session, probe, game);
       const QString program =
           game ? QCoreApplication::applicationFilePath()
                : QCoreApplication::applicationDirPath() + "/bench_bare";
-      if (!run.Run(program, period, presses, seed++, &latency[{game, period}],
-                   &error)) {
+      if (!RunKeys(session, probe, program, game, period, presses, seed++,
+                   &latency[{game, period}], &error)) {
         std::fprintf(stderr, "bench_window: key to screen, %s at %d ms: %s\n",
                      game ? "game" : "bare", period, qPrintable(error));
         return 1;
@@ -534,8 +242,8 @@ int Driver(int argc, char** argv) {
 
   auto keyRows = [&] {
     for (int period : {500, 1}) {
-      const TLatency& g = latency[{true, period}];
-      const TLatency& b = latency[{false, period}];
+      const TKeyLatency& g = latency[{true, period}];
+      const TKeyLatency& b = latency[{false, period}];
       for (double p : {50.0, 90.0, 99.0}) {
         const double gp = Percentile(g.ms, p), bp = Percentile(b.ms, p);
         const std::string name = Fmt("key to screen at %.0f ms, ", period) +
@@ -553,7 +261,7 @@ int Driver(int argc, char** argv) {
   auto keyRuns = [&] {
     for (int period : {500, 1})
       for (bool game : {true, false}) {
-        const TLatency& l = latency[{game, period}];
+        const TKeyLatency& l = latency[{game, period}];
         std::printf(
             "  key to screen %3d ms %s: %zu moves seen of %ld presses (%ld "
             "did not move, %ld not seen in 1 s, %ld pictures unexplained); "
