@@ -3,8 +3,9 @@
 // operation.
 //
 // ZELVORA_RANDOM_PLAY_OPS sets the number of operations (default 100000,
-// shared out over the runs); ZELVORA_RANDOM_PLAY_RUN=n plays run n alone,
-// to reproduce a fault.
+// shared out over the runs; the sanitizers' build plays fewer, each of them
+// several times slower); ZELVORA_RANDOM_PLAY_RUN=n plays run n alone, to
+// reproduce a fault.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,6 +19,9 @@ namespace {
 
 constexpr int kRuns = 48;
 constexpr long kDefaultOps = 100000;
+// From this many operations on, the runs together reach every state the
+// invariants are about (measured: 10000 already do).
+constexpr long kCoverageOps = 20000;
 
 long EnvNumber(const char* name, long fallback) {
   const char* v = std::getenv(name);
@@ -79,7 +83,7 @@ TEST(RandomPlay, EveryOperationKeepsBoardPieceScoreClockAndCanvasSound) {
   std::cout << "[ random play ] " << all.Text() << "\n";
 
   // The play reached every state the invariants are about.
-  if (only < 0 && total >= kDefaultOps) {
+  if (only < 0 && total >= kCoverageOps) {
     EXPECT_GE(all.ops, total - kRuns);
     EXPECT_GT(all.tickLandings, 0);
     EXPECT_GT(all.keyLandings, 0);
