@@ -13,9 +13,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPaintEvent>
-#include <QPointer>
-#include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 #include <QThread>
@@ -24,11 +21,13 @@
 #include <string>
 #include <vector>
 
+#include "GameApplication.h"
 #include "engine/BoardFixture.h"
 #include "engine/Udiamonds.h"
 #include "platform/Application.h"
 #include "platform/Form.h"
 #include "platform/Image.h"
+#include "platform/ImageTesting.h"
 #include "platform/Keys.h"
 #include "ui/UFormMain.h"
 #include "ui/UnitFormAbout.h"
@@ -37,32 +36,17 @@ namespace {
 
 constexpr TColor kKey = 0x00FF00FF;
 
-int argc = 1;
-char arg0[] = "ui_tests";
-char* argv[] = {arg0, nullptr};
-
 QImage Rgb32(const QImage& i) {
   return i.convertToFormat(QImage::Format_RGB32);
 }
 
-// What the image widget shows, as its own painting renders it.
-QImage Shown(TImage* image) { return Rgb32(image->grab().toImage()); }
-
 class MainWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    app = std::make_unique<TApplication>(argc, argv);
-    app->OnException = [this](TObject*, const std::exception& e) {
-      reports.emplace_back(e.what());
-    };
-    app->Initialize();
-    app->CreateForm(FormMain);
-    form = FormMain;
+    app = std::make_unique<GameApplication>();
+    form = app->Form();
   }
-  void TearDown() override {
-    app.reset();  // frees the window and with it any board
-    FormMain = nullptr;
-  }
+  void TearDown() override { app.reset(); }
 
   void Show() {
     form->show();
@@ -70,8 +54,17 @@ class MainWindow : public ::testing::Test {
   }
   void Start() {
     form->N2->trigger();
-    ASSERT_TRUE(reports.empty()) << reports.front();
+    ASSERT_TRUE(app->reports.empty()) << app->reports.front();
     ASSERT_NE(DispGroup, nullptr);
+  }
+  // Shows the window and starts a game, its clock stopped (Enter) so that
+  // nothing moves unasked; returns once the image shows the canvas.
+  void StartedAndDrawn() {
+    Show();
+    Start();
+    Press(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Shown(form->Image1) == Canvas()->Snapshot(); }));
   }
   void Press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QTest::keyClick(form, key, mods);
@@ -140,9 +133,8 @@ class MainWindow : public ::testing::Test {
         AllWhite(0, kFieldHeight, Canvas()->Width(), Canvas()->Height()));
   }
 
-  std::unique_ptr<TApplication> app;
+  std::unique_ptr<GameApplication> app;
   TFormMain* form = nullptr;
-  std::vector<std::string> reports;
 };
 
 // ------------------------------------------------------------------ layout
@@ -256,7 +248,7 @@ TEST_F(MainWindow, BeforeStartEveryKeyAndCommandButStartAboutExitDoesNothing) {
   for (QAction* a :
        {form->N13, form->N21, form->N10, form->N11, form->N12, form->N14})
     a->trigger();
-  EXPECT_TRUE(reports.empty());
+  EXPECT_TRUE(app->reports.empty());
   EXPECT_FALSE(form->started);
   EXPECT_EQ(DispGroup, nullptr);
   EXPECT_EQ(form->Image1->Picture()->Bitmap()->Width(), 0);  // no picture
@@ -383,13 +375,14 @@ TEST_F(MainWindow, MissingTileSheetIsReportedAndLeavesNoBoard) {
   Show();
   for (bool gameBefore : {false, true}) {
     SCOPED_TRACE(gameBefore ? "during a game" : "first Start");
-    reports.clear();
+    app->reports.clear();
     form->sheetresource = 101;
     if (gameBefore) Start();
     form->sheetresource = 4321;
     form->N2->trigger();
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_NE(reports[0].find("4321"), std::string::npos) << reports[0];
+    ASSERT_EQ(app->reports.size(), 1u);
+    EXPECT_NE(app->reports[0].find("4321"), std::string::npos)
+        << app->reports[0];
     EXPECT_EQ(DispGroup, nullptr);
     EXPECT_FALSE(form->started);
     // The commands that need a game do nothing, and the loop goes on.
@@ -398,10 +391,10 @@ TEST_F(MainWindow, MissingTileSheetIsReportedAndLeavesNoBoard) {
     for (QAction* a :
          {form->N13, form->N21, form->N10, form->N11, form->N12, form->N14})
       a->trigger();
-    EXPECT_EQ(reports.size(), 1u);
+    EXPECT_EQ(app->reports.size(), 1u);
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->isVisible(); }));
   }
-  reports.clear();
+  app->reports.clear();
   form->sheetresource = 101;
   Start();
   EXPECT_TRUE(DispGroup->getrunning());
@@ -409,7 +402,7 @@ TEST_F(MainWindow, MissingTileSheetIsReportedAndLeavesNoBoard) {
 
 TEST_F(MainWindow, UncaughtErrorGoesToAMessageBoxByDefault) {
   Show();
-  app->OnException = nullptr;
+  app->App().OnException = nullptr;
   form->sheetresource = 4321;
   QString title, text;
   QTimer::singleShot(0, [&] {
@@ -590,14 +583,14 @@ TEST_P(MainWindowEnding, EndsTheLoop) {
     else
       form->N7->trigger();
   });
-  app->Run();  // returns when the main window has closed
-  EXPECT_TRUE(app->Terminated());
+  app->App().Run();  // returns when the main window has closed
+  EXPECT_TRUE(app->App().Terminated());
   EXPECT_FALSE(form->isVisible());
   if (!k.closeBox) {
     EXPECT_EQ(DispGroup, nullptr);
     EXPECT_FALSE(form->started);
   }
-  EXPECT_TRUE(reports.empty());
+  EXPECT_TRUE(app->reports.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -629,28 +622,13 @@ TEST_F(MainWindow, AfterExitNoKeyOrTickReachesTheReleasedBoard) {
   QCoreApplication::processEvents();
   QTest::qWait(20);  // time for more ticks, were any left
   EXPECT_EQ(Canvas()->Snapshot(), after);
-  EXPECT_TRUE(reports.empty());
+  EXPECT_TRUE(app->reports.empty());
 }
 
 // ----------------------------------------------------------- image widget
 
-// Records the regions the image widget paints.
-class PaintLog : public QObject {
- public:
-  QRegion painted;
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Paint)
-      painted += static_cast<QPaintEvent*>(e)->region();
-    return false;
-  }
-};
-
 TEST_F(MainWindow, ImageRepaintsOnlyWhereTheBoardDrew) {
-  Show();
-  Start();
-  Press(Qt::Key_Return);
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return Shown(form->Image1) == Canvas()->Snapshot(); }));
+  StartedAndDrawn();
   QCoreApplication::processEvents();
   PaintLog log;
   form->Image1->installEventFilter(&log);
@@ -672,11 +650,7 @@ TEST_F(MainWindow, ImageRepaintsOnlyWhereTheBoardDrew) {
 // returns, also within a frame of the last repaint, where a tick's drawing
 // would wait for the frame to end.
 TEST_F(MainWindow, KeysDrawingIsRepaintedWithoutWaitingForTheFrame) {
-  Show();
-  Start();
-  Press(Qt::Key_Return);
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return Shown(form->Image1) == Canvas()->Snapshot(); }));
+  StartedAndDrawn();
   for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Left, Qt::Key_Right}) {
     SCOPED_TRACE(key);
     Press(key);
@@ -687,11 +661,7 @@ TEST_F(MainWindow, KeysDrawingIsRepaintedWithoutWaitingForTheFrame) {
 }
 
 TEST_F(MainWindow, ImageShowsThePictureAgainWithoutTheBoardDrawing) {
-  Show();
-  Start();
-  Press(Qt::Key_Return);
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return Shown(form->Image1) == Canvas()->Snapshot(); }));
+  StartedAndDrawn();
   QCoreApplication::processEvents();
   Canvas()->TakeChanged();
   form->showMinimized();
@@ -699,265 +669,6 @@ TEST_F(MainWindow, ImageShowsThePictureAgainWithoutTheBoardDrawing) {
   form->Image1->repaint();                         // as after being covered
   EXPECT_TRUE(Canvas()->TakeChanged().IsEmpty());  // nobody drew
   EXPECT_EQ(Shown(form->Image1), Canvas()->Snapshot());
-}
-
-TEST(ImageWidget, CanvasComesWithABitmapOfTheImageSizeThatKeepsIt) {
-  TImage image;
-  image.resize(40, 30);
-  EXPECT_EQ(image.Picture()->Bitmap()->Width(), 0);
-  TCanvas* c = image.Canvas();
-  EXPECT_EQ(image.Picture()->Bitmap()->Width(), 40);
-  EXPECT_EQ(image.Picture()->Bitmap()->Height(), 30);
-  EXPECT_EQ(c->Pixels(39, 29), clWhite);
-  image.resize(10, 10);
-  EXPECT_EQ(image.Canvas(), c);  // a bitmap already there stays as it is
-  EXPECT_EQ(image.Picture()->Bitmap()->Width(), 40);
-  image.Picture()->Bitmap()->SetSize(100, 50);
-  EXPECT_EQ(image.Canvas(), c);
-  c->SetPixels(99, 49, 0x00123456);
-  EXPECT_EQ(c->Pixels(99, 49), TColor(0x00123456));
-  image.resize(100, 50);
-  EXPECT_EQ(Shown(&image).pixel(99, 49), 0xFF563412u);
-  EXPECT_EQ(Shown(&image), c->Snapshot());
-}
-
-TEST(ImageWidget, RepaintsEveryChangeEvenWhenChangesComeFasterThanFrames) {
-  TImage image;
-  image.resize(64, 32);
-  TCanvas* c = image.Canvas();
-  image.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&image));
-  PaintLog log;
-  image.installEventFilter(&log);
-  c->Brush.Color = 0x000000FF;  // red
-  c->FillRect(Rect(0, 0, 8, 8));
-  // (QTest::qWaitFor and a gtest assertion: a failing QTRY_* macro only
-  // returns from the test, which then passes.)
-  ASSERT_TRUE(
-      QTest::qWaitFor([&] { return log.painted.contains(QRect(0, 0, 8, 8)); }));
-  // Right after that repaint, within its frame: these wait for the next
-  // frame but are not lost.
-  log.painted = QRegion();
-  c->FillRect(Rect(20, 0, 28, 8));
-  c->SetPixels(40, 20, 0x00FF0000);  // blue
-  ASSERT_TRUE(QTest::qWaitFor([&] {
-    return log.painted.contains(QRect(20, 0, 8, 8)) &&
-           log.painted.contains(QRect(40, 20, 1, 1));
-  }));
-  EXPECT_TRUE(QRect(20, 0, 21, 21).contains(log.painted.boundingRect()));
-  image.removeEventFilter(&log);
-}
-
-// ------------------------------------------------------------ platform
-
-// Centred each time the program shows it, frame and all, wherever it was
-// moved meanwhile; a secondary form on its owner's screen. A form larger
-// than the screen's usable area keeps its top left corner in it.
-TEST(Form, CentredFormIsCentredOnTheUsableAreaAtEveryShowing) {
-  struct Case {
-    const char* what;
-    bool owned;
-    int clientHeight;
-  };
-  constexpr Case kCases[] = {{"own window", false, 200},
-                             {"secondary window", true, 200},
-                             {"taller than the screen", false, 5000}};
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.what);
-    TForm owner;
-    TForm form(c.owned ? &owner : nullptr);
-    EXPECT_EQ(form.windowType(), c.owned ? Qt::Dialog : Qt::Window);
-    form.SetPosition(TForm::poScreenCenter);
-    form.SetClientWidth(300);
-    form.SetClientHeight(c.clientHeight);
-    for (int showing = 0; showing < 2; ++showing) {
-      form.show();
-      ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-      const QRect area = form.screen()->availableGeometry();
-      const QRect outer = form.frameGeometry();
-      if (outer.height() <= area.height()) {
-        EXPECT_TRUE(area.contains(outer));
-        EXPECT_LE(std::abs(outer.center().x() - area.center().x()), 1);
-        EXPECT_LE(std::abs(outer.center().y() - area.center().y()), 1);
-      } else {
-        EXPECT_EQ(outer.top(), area.top());
-        EXPECT_LE(std::abs(outer.center().x() - area.center().x()), 1);
-      }
-      form.hide();
-      form.move(area.topLeft() + QPoint(7, 9));
-    }
-  }
-}
-
-// ShowModal() runs the event loop until the form is closed, hidden or given
-// a result; meanwhile it is the modal window and other events go on.
-TEST(Form, ShowModalRunsUntilClosedOrGivenAResult) {
-  struct Case {
-    const char* what;
-    void (*end)(TForm*);
-    int result;
-  };
-  const Case kCases[] = {
-      {"Close", [](TForm* f) { f->Close(); }, TForm::mrCancel},
-      {"close box", [](TForm* f) { f->windowHandle()->close(); },
-       TForm::mrCancel},
-      {"hidden", [](TForm* f) { f->hide(); }, TForm::mrCancel},
-      {"result set", [](TForm* f) { f->SetModalResult(TForm::mrOk); },
-       TForm::mrOk},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.what);
-    TForm form;
-    bool modal = false;
-    int ticks = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
-    ticker.start(1);
-    QTimer::singleShot(0, [&] {
-      modal = QApplication::activeModalWidget() == &form;
-      // Events go on while the form is shown.
-      if (QTest::qWaitFor([&] { return ticks >= 3; })) c.end(&form);
-      if (form.isVisible()) {
-        ADD_FAILURE() << "still open";
-        form.SetModalResult(99);
-      }
-    });
-    EXPECT_EQ(form.ShowModal(), c.result);
-    EXPECT_EQ(form.ModalResult(), c.result);
-    EXPECT_TRUE(modal);
-    EXPECT_FALSE(form.isVisible());
-    EXPECT_EQ(form.windowModality(), Qt::NonModal);
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-  }
-}
-
-// A form freed while its modal showing runs ends the showing:
-// ShowModal() returns mrCancel, and the modality is gone with the form.
-TEST(Form, FreedWhileItsModalShowingRunsEndsIt) {
-  QPointer<TForm> form = new TForm;
-  QTimer::singleShot(0, [&] { delete form; });
-  EXPECT_EQ(form->ShowModal(), TForm::mrCancel);
-  EXPECT_TRUE(form.isNull());
-  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-}
-
-// Release() frees a form at once when no modal showing of it runs: one
-// never shown, and one whose ShowModal() has returned.
-TEST(Form, ReleaseFreesAtOnceWhenNoModalShowingRuns) {
-  for (bool shown : {false, true}) {
-    SCOPED_TRACE(shown ? "after ShowModal()" : "never shown");
-    QPointer<TForm> form = new TForm;
-    if (shown) {
-      QTimer::singleShot(0, [&] { form->Close(); });
-      EXPECT_EQ(form->ShowModal(), TForm::mrCancel);
-      ASSERT_FALSE(form.isNull()) << "freed without Release()";
-    }
-    form->Release();
-    EXPECT_TRUE(form.isNull());
-  }
-}
-
-// Release() asked while the modal showing runs (as in a browser, where
-// ShowModal() returns before the form closes): the form stays, shown and
-// modal, through the events that follow, and is freed once the showing
-// ends, which ends with its own result.
-TEST(Form, ReleaseDuringAModalShowingFreesTheFormOnceItEnds) {
-  struct Case {
-    const char* what;
-    void (*end)(TForm*);
-    int result;
-  };
-  const Case kCases[] = {
-      {"Close", [](TForm* f) { f->Close(); }, TForm::mrCancel},
-      {"close box", [](TForm* f) { f->windowHandle()->close(); },
-       TForm::mrCancel},
-      {"result set", [](TForm* f) { f->SetModalResult(TForm::mrOk); },
-       TForm::mrOk},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.what);
-    QPointer<TForm> form = new TForm;
-    bool stayed = false;
-    QTimer::singleShot(0, [&] {
-      form->Release();
-      // Whatever waits for the event loop, deferred deletions included.
-      QCoreApplication::processEvents();
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      stayed = form && form->isVisible() &&
-               QApplication::activeModalWidget() == form;
-      if (form) c.end(form);
-    });
-    const int result = form->ShowModal();
-    EXPECT_TRUE(stayed) << "freed or hidden while the showing ran";
-    EXPECT_EQ(result, c.result);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form.isNull(); }))
-        << "not freed once the showing ended";
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-  }
-}
-
-TEST(Form, OuterSizeLaysOutTheChildrenBeforeReturning) {
-  for (bool visible : {false, true}) {
-    SCOPED_TRACE(visible ? "shown" : "hidden");
-    TForm form;
-    form.SetBorderStyle(TForm::bsSingle);
-    auto* menu = form.menuBar();
-    menu->addAction("x");
-    auto* central = new QWidget;
-    auto* layout = new QVBoxLayout(central);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* child = new QWidget;
-    child->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    layout->addWidget(child);
-    form.setCentralWidget(central);
-    form.SetClientWidth(100);
-    form.SetClientHeight(80);
-    if (visible) {
-      form.show();
-      ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    }
-    const QMargins frame(
-        form.geometry().left() - form.frameGeometry().left(),
-        form.geometry().top() - form.frameGeometry().top(),
-        form.frameGeometry().right() - form.geometry().right(),
-        form.frameGeometry().bottom() - form.geometry().bottom());
-    form.SetWidth(300);
-    form.SetHeight(250);
-    EXPECT_EQ(form.Width(), 300);
-    EXPECT_EQ(form.Height(), 250);
-    EXPECT_EQ(form.minimumSize(), form.maximumSize());
-    EXPECT_EQ(child->width(), 300 - frame.left() - frame.right());
-    EXPECT_EQ(child->height(),
-              250 - frame.top() - frame.bottom() - menu->sizeHint().height());
-    EXPECT_EQ(form.ClientHeight(), child->height());
-  }
-}
-
-TEST(Keys, ToolkitKeysMapToVirtualKeyCodes) {
-  struct Case {
-    int key;
-    bool keypad;
-    std::uint16_t code;
-  };
-  constexpr Case cases[] = {
-      {Qt::Key_Return, false, 13}, {Qt::Key_Enter, true, 13},
-      {Qt::Key_Space, false, 32},  {Qt::Key_Left, false, 37},
-      {Qt::Key_Up, false, 38},     {Qt::Key_Right, false, 39},
-      {Qt::Key_Down, false, 40},   {Qt::Key_A, false, 65},
-      {Qt::Key_Z, false, 90},      {Qt::Key_0, false, 48},
-      {Qt::Key_7, true, 103},      {Qt::Key_F1, false, 112},
-      {Qt::Key_F12, false, 123},   {Qt::Key_Escape, false, 27},
-      {Qt::Key_Tab, false, 9},     {Qt::Key_Delete, false, 46},
-      {Qt::Key_Left, true, 37},    {Qt::Key_VolumeUp, false, 0},
-  };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.key);
-    EXPECT_EQ(VirtualKey(k.key, k.keypad), k.code);
-  }
-  EXPECT_EQ(ShiftState(Qt::ShiftModifier | Qt::ControlModifier),
-            TShiftState(ssShift | ssCtrl));
-  EXPECT_EQ(ShiftState(Qt::AltModifier | Qt::KeypadModifier),
-            TShiftState(ssAlt));
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "GameApplication.h"
 #include "engine/Invariants.h"
 #include "engine/Udiamonds.h"
 #include "platform/Application.h"
@@ -31,10 +32,6 @@
 #include "ui/UnitFormAbout.h"
 
 namespace {
-
-int argc = 1;
-char arg0[] = "ui_tests";
-char* argv[] = {arg0, nullptr};
 
 struct TKey {
   Qt::Key key;
@@ -58,13 +55,8 @@ class RandomWindow : public ::testing::Test {
   void TearDown() override { Close(); }
 
   void Open() {
-    app = std::make_unique<TApplication>(argc, argv);
-    app->OnException = [this](TObject*, const std::exception& e) {
-      reports.emplace_back(e.what());
-    };
-    app->Initialize();
-    app->CreateForm(FormMain);
-    form = FormMain;
+    app = std::make_unique<GameApplication>();
+    form = app->Form();
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
   }
@@ -72,7 +64,6 @@ class RandomWindow : public ::testing::Test {
   void Close() {
     checker.reset();
     app.reset();  // frees the window and any board with it
-    FormMain = nullptr;
     form = nullptr;
   }
 
@@ -131,17 +122,18 @@ class RandomWindow : public ::testing::Test {
 
   void Start(bool missingSheet) {
     checker.reset();  // the board goes
-    const std::size_t before = reports.size();
+    const std::size_t before = app->reports.size();
     if (missingSheet) form->sheetresource = 9999;
     form->N2->trigger();
     form->sheetresource = 101;
     if (missingSheet) {
-      if (reports.size() != before + 1)
+      if (app->reports.size() != before + 1)
         Note("a missing tile sheet was not reported");
       if (DispGroup || form->started) Note("a board without a tile sheet");
       return;
     }
-    if (reports.size() != before) Note("Start reported: " + reports.back());
+    if (app->reports.size() != before)
+      Note("Start reported: " + app->reports.back());
     if (!DispGroup) return Note("Start made no board");
     CheckWindow(true);
     Follow();
@@ -247,9 +239,8 @@ class RandomWindow : public ::testing::Test {
     return true;
   }
 
-  std::unique_ptr<TApplication> app;
+  std::unique_ptr<GameApplication> app;
   TFormMain* form = nullptr;
-  std::vector<std::string> reports;
   std::unique_ptr<play::TPlayChecker> checker;
   std::string fault;
   std::deque<std::string> log;

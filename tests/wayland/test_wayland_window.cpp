@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "Game.h"  // FieldReader
+#include "GameApplication.h"
 #include "Weston.h"
 #include "engine/Udiamonds.h"
 #include "platform/Application.h"
@@ -33,10 +34,6 @@ namespace {
 
 Weston* weston = nullptr;
 QString westonError;  // why the compositor did not start, if it did not
-
-int argc = 1;
-char arg0[] = "wayland_tests";
-char* argv[] = {arg0, nullptr};
 
 constexpr int kFieldWidth = 256;
 constexpr int kFieldHeight = 336;
@@ -93,13 +90,8 @@ class WaylandWindow : public ::testing::Test {
     ASSERT_TRUE(reader.Loaded()) << "tile sheet not found";
     // As the program starts: the application object makes the main window
     // and shows it.
-    app = std::make_unique<TApplication>(argc, argv);
-    app->OnException = [this](TObject*, const std::exception& e) {
-      reports.emplace_back(e.what());
-    };
-    app->Initialize();
-    app->CreateForm(FormMain);
-    form = FormMain;
+    app = std::make_unique<GameApplication>();
+    form = app->Form();
     form->show();
     // Generous: the first window of a cold start waits for the font cache.
     ASSERT_TRUE(Wait([&] { return Locate(); }, 60000))
@@ -108,7 +100,6 @@ class WaylandWindow : public ::testing::Test {
 
   void TearDown() override {
     app.reset();  // frees the window and with it any board
-    FormMain = nullptr;
     if (!weston) return;
     // The next test begins on a bare desktop.
     EXPECT_TRUE(Wait([&] { return Composed(Shot()).isEmpty(); }))
@@ -141,7 +132,7 @@ class WaylandWindow : public ::testing::Test {
   // top-left corner on the screen.
   void StartGame(QPoint* Origin) {
     form->N2->trigger();
-    ASSERT_TRUE(reports.empty()) << reports.front();
+    ASSERT_TRUE(app->reports.empty()) << app->reports.front();
     ASSERT_NE(DispGroup, nullptr);
     std::optional<QPoint> o;
     ASSERT_TRUE(Wait([&] {
@@ -167,9 +158,8 @@ class WaylandWindow : public ::testing::Test {
     return Rgb32(field) == Rgb32(bitmap);
   }
 
-  std::unique_ptr<TApplication> app;
+  std::unique_ptr<GameApplication> app;
   TFormMain* form = nullptr;
-  std::vector<std::string> reports;
   FieldReader reader;
   QImage shot;   // the last screenshot Locate() read
   QRect client;  // the main window's client area on the screen

@@ -15,6 +15,7 @@ target_link_libraries(wayland_driver PUBLIC e2e_driver Qt6::Gui)
 
 # The windows driven from inside the test process.
 add_executable(wayland_tests ${CMAKE_CURRENT_LIST_DIR}/test_wayland_window.cpp)
+target_include_directories(wayland_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(wayland_tests PRIVATE wayland_driver ui resources
   GTest::gtest Qt6::Widgets Qt6::Test)
 add_test(NAME wayland_tests COMMAND wayland_tests)
