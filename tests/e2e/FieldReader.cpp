@@ -132,3 +132,15 @@ bool FieldReader::FreshField(const QImage& Shot, QPoint Origin,
         return fail("play cell " + At(c, r) + " is not plain white");
   return true;
 }
+
+int FieldReader::Lowest(const std::vector<QPoint>& Cells) {
+  int row = -1;
+  for (QPoint p : Cells) row = std::max(row, p.y());
+  return row;
+}
+
+int FieldReader::Leftmost(const std::vector<QPoint>& Cells) {
+  int col = kColumns;
+  for (QPoint p : Cells) col = std::min(col, p.x());
+  return col;
+}

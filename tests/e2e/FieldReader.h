@@ -60,6 +60,11 @@ class FieldReader {
   // cell plain white (no grid). When not, the first fault found in *Why.
   bool FreshField(const QImage& Shot, QPoint Origin, std::string* Why) const;
 
+  // Of a piece's cells (as Piece gives them): the lowest row, -1 for none;
+  // the leftmost column, kColumns for none.
+  static int Lowest(const std::vector<QPoint>& Cells);
+  static int Leftmost(const std::vector<QPoint>& Cells);
+
  private:
   QImage sheet_;
 };

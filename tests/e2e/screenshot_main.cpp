@@ -18,12 +18,6 @@ int Fail(const QString& why) {
   return 1;
 }
 
-int Lowest(const std::vector<QPoint>& cells) {
-  int r = -1;
-  for (QPoint p : cells) r = std::max(r, p.y());
-  return r;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,14 +51,14 @@ int main(int argc, char** argv) {
     if (!game.ClickMenuItem(1, 1)) return Fail("could not choose Faster");
   if (!game.Activate()) return Fail("could not activate the window");
   const int moves[] = {-6, 5, -3, 3, -1, 1, -5};
-  int lowest = Lowest(piece());
+  int lowest = FieldReader::Lowest(piece());
   for (int i = 0; i < int(std::size(moves)); ++i) {
     if (i % 2) game.Key("Up");
     for (int k = 0; k < std::abs(moves[i]); ++k)
       game.Key(moves[i] < 0 ? "Left" : "Right");
     // Until the next piece appears at the top.
     if (!WaitUntil([&] {
-          const int now = Lowest(piece());
+          const int now = FieldReader::Lowest(piece());
           const bool fresh = now >= 0 && now < lowest;
           if (now >= 0) lowest = now;
           return fresh;
@@ -73,7 +67,7 @@ int main(int argc, char** argv) {
   }
   // Back to normal speed; the picture once the new piece is on its way.
   if (!game.ClickMenuItem(1, 2)) return Fail("could not choose Normal speed");
-  if (!WaitUntil([&] { return Lowest(piece()) >= 8; }))
+  if (!WaitUntil([&] { return FieldReader::Lowest(piece()) >= 8; }))
     return Fail("the last piece did not fall");
   const QImage shot = game.Screenshot().copy(game.Geometry().Outer());
   if (!shot.save(QString::fromLocal8Bit(argv[1]), "PNG"))

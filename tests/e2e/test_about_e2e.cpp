@@ -20,17 +20,6 @@ namespace {
 constexpr int kAbout = 2;                // the menu bar's third item
 constexpr QRgb kUnvisited = 0xFF3C3C78;  // $00783C3C
 
-int Lowest(const std::vector<QPoint>& cells) {
-  int r = -1;
-  for (QPoint p : cells) r = std::max(r, p.y());
-  return r;
-}
-int Leftmost(const std::vector<QPoint>& cells) {
-  int c = 99;
-  for (QPoint p : cells) c = std::min(c, p.x());
-  return c;
-}
-
 int Count(const QImage& shot, const QRect& r, QRgb c) {
   int n = 0;
   for (int y = r.top(); y <= r.bottom(); ++y)
@@ -155,13 +144,14 @@ TEST(AboutEndToEnd, MenuBarOpensTheDialogEnterClosesItAndTheGameGoesOn) {
 
   // The game goes on behind the dialog, and a key pressed meanwhile goes to
   // the dialog, not to the piece.
-  const int row = Lowest(piece());
-  const int column = Leftmost(piece());
+  const int row = FieldReader::Lowest(piece());
+  const int column = FieldReader::Leftmost(piece());
   ASSERT_GE(row, 2);
   session.Run("xdotool", {"key", "Left"});  // the dialog's focus moves
-  EXPECT_TRUE(WaitUntil([&] { return Lowest(piece()) >= row + 2; }))
-      << "the piece stopped falling while the dialog was open";
-  EXPECT_EQ(Leftmost(piece()), column) << "Left reached the game";
+  EXPECT_TRUE(WaitUntil([&] {
+    return FieldReader::Lowest(piece()) >= row + 2;
+  })) << "the piece stopped falling while the dialog was open";
+  EXPECT_EQ(FieldReader::Leftmost(piece()), column) << "Left reached the game";
   session.Run("xdotool", {"key", "Tab"});  // back to the Close button
 
   // Enter closes it, and reaches nothing else: the game goes on.
@@ -172,8 +162,8 @@ TEST(AboutEndToEnd, MenuBarOpensTheDialogEnterClosesItAndTheGameGoesOn) {
              {"search", "--all", "--onlyvisible", "--name", "^关于$"})
         .isEmpty();
   })) << "Enter did not close the dialog";
-  const int after = Lowest(piece());
-  EXPECT_TRUE(WaitUntil([&] { return Lowest(piece()) > after; }))
+  const int after = FieldReader::Lowest(piece());
+  EXPECT_TRUE(WaitUntil([&] { return FieldReader::Lowest(piece()) > after; }))
       << "the game stopped after the dialog closed";
 }
 

@@ -92,16 +92,6 @@ class Program : public ::testing::Test {
   std::vector<QPoint> Piece(QPoint o) {
     return reader.Piece(game->Screenshot(), o);
   }
-  static int Lowest(const std::vector<QPoint>& cells) {
-    int r = -1;
-    for (QPoint p : cells) r = std::max(r, p.y());
-    return r;
-  }
-  static int Leftmost(const std::vector<QPoint>& cells) {
-    int c = 99;
-    for (QPoint p : cells) c = std::min(c, p.x());
-    return c;
-  }
 
   // The field as shown, for comparing pictures.
   QImage Field(QPoint o) {
@@ -205,22 +195,24 @@ TEST_F(Program, StartThroughTheMenuSizesTheWindowAndDrawsTheField) {
 TEST_F(Program, PieceMovesDownBetweenTwoScreenshots) {
   QPoint o;
   StartGame(&o);
-  const int first = Lowest(Piece(o));
+  const int first = FieldReader::Lowest(Piece(o));
   ASSERT_GE(first, 2);
-  EXPECT_TRUE(WaitUntil([&] { return Lowest(Piece(o)) > first; }));
+  EXPECT_TRUE(WaitUntil([&] { return FieldReader::Lowest(Piece(o)) > first; }));
 }
 
 TEST_F(Program, LeftAndRightKeysMoveThePiece) {
   QPoint o;
   StartGame(&o);
   ASSERT_TRUE(game->Activate());
-  const int column = Leftmost(Piece(o));
+  const int column = FieldReader::Leftmost(Piece(o));
   ASSERT_LT(column, 99);
   game->Key("Left");
-  EXPECT_TRUE(WaitUntil([&] { return Leftmost(Piece(o)) == column - 1; }));
+  EXPECT_TRUE(
+      WaitUntil([&] { return FieldReader::Leftmost(Piece(o)) == column - 1; }));
   game->Key("Right");
   game->Key("Right");
-  EXPECT_TRUE(WaitUntil([&] { return Leftmost(Piece(o)) == column + 1; }));
+  EXPECT_TRUE(
+      WaitUntil([&] { return FieldReader::Leftmost(Piece(o)) == column + 1; }));
 }
 
 TEST_F(Program, EnterFreezesThePictureAndEnterAgainResumesIt) {
@@ -228,11 +220,11 @@ TEST_F(Program, EnterFreezesThePictureAndEnterAgainResumesIt) {
   StartGame(&o);
   Freeze(o);
   const QImage frozen = Field(o);
-  const int row = Lowest(Piece(o));
+  const int row = FieldReader::Lowest(Piece(o));
   QThread::msleep(1500);  // three ticks' time: nothing may change
   EXPECT_EQ(Field(o), frozen);
   game->Key("Return");
-  EXPECT_TRUE(WaitUntil([&] { return Lowest(Piece(o)) > row; }));
+  EXPECT_TRUE(WaitUntil([&] { return FieldReader::Lowest(Piece(o)) > row; }));
 }
 
 TEST_F(Program, GridShowsTheGridColourOnEmptyCells) {

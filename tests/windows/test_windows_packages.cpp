@@ -44,12 +44,6 @@ void Save(const QImage& Shot, const QString& Name) {
   Shot.save(Build() + "/shots/" + Name + ".png");
 }
 
-int Leftmost(const std::vector<QPoint>& cells) {
-  int c = 99;
-  for (QPoint p : cells) c = std::min(c, p.x());
-  return c;
-}
-
 // A piece's cells moved to the top-left corner, in reading order: the same
 // for the same shape wherever it has fallen to.
 std::vector<QPoint> Shape(std::vector<QPoint> Cells) {
@@ -195,12 +189,14 @@ TEST_P(WindowsPackage, ZipPlaysFromAFreshPrefix) {
     SCOPED_TRACE("the arrow keys");
     game->Key("Return");
     const std::vector<QPoint> before = Piece(o);
-    const int column = Leftmost(before);
+    const int column = FieldReader::Leftmost(before);
     game->Key("Left");
-    EXPECT_TRUE(WaitUntil([&] { return Leftmost(Piece(o)) == column - 1; }));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return FieldReader::Leftmost(Piece(o)) == column - 1; }));
     game->Key("Right");
     game->Key("Right");
-    EXPECT_TRUE(WaitUntil([&] { return Leftmost(Piece(o)) == column + 1; }));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return FieldReader::Leftmost(Piece(o)) == column + 1; }));
     // Up turns every piece but the square; Down then brings the next one.
     bool turned = false;
     for (int tries = 0; tries < 12 && !turned; ++tries) {
