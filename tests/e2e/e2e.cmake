@@ -34,5 +34,6 @@ target_compile_definitions(e2e_tests PRIVATE
 add_test(NAME e2e_tests COMMAND e2e_tests)
 
 # The picture in the README: tools/screenshot.sh runs this.
-add_executable(zelvora_screenshot ${CMAKE_CURRENT_LIST_DIR}/screenshot_main.cpp)
+add_executable(zelvora_screenshot ${ZELVORA_TOOL_ALL}
+  ${CMAKE_CURRENT_LIST_DIR}/screenshot_main.cpp)
 target_link_libraries(zelvora_screenshot PRIVATE e2e_driver)

@@ -4,5 +4,6 @@
 if(NOT TARGET field_reader)
   return()
 endif()
-add_executable(zelvora_field ${CMAKE_CURRENT_LIST_DIR}/field_main.cpp)
+add_executable(zelvora_field ${ZELVORA_TOOL_ALL}
+  ${CMAKE_CURRENT_LIST_DIR}/field_main.cpp)
 target_link_libraries(zelvora_field PRIVATE field_reader Qt6::Gui)

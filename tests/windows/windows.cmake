@@ -4,7 +4,7 @@
 if(NOT TARGET e2e_driver)
   return()
 endif()
-add_executable(windows_e2e_tests
+add_executable(windows_e2e_tests ${ZELVORA_TOOL_ALL}
   ${CMAKE_CURRENT_LIST_DIR}/Wine.h
   ${CMAKE_CURRENT_LIST_DIR}/Wine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/test_windows_packages.cpp)
