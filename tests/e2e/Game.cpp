@@ -1,6 +1,7 @@
 #include "Game.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryFile>
@@ -231,4 +232,21 @@ QString Game::Output() const {
   QFile file(errors_);
   if (!file.open(QIODevice::ReadOnly)) return {};
   return QString::fromLocal8Bit(file.readAll());
+}
+
+bool Game::Pause(const QRect& Area) {
+  constexpr int kStillMs = 600;  // a tick is 500 ms at the starting speed
+  if (!Activate()) return false;
+  Key("Return");
+  QImage last = Screenshot().copy(Area);
+  QElapsedTimer still;
+  still.start();
+  return WaitUntil([&] {
+    QImage now = Screenshot().copy(Area);
+    if (now != last) {
+      last = std::move(now);
+      still.restart();
+    }
+    return still.elapsed() > kStillMs;
+  });
 }

@@ -58,6 +58,10 @@ class Game {
   void Key(const QString& Name);
   // Makes the window the active one, so that keys reach it.
   bool Activate();
+  // Stops the game's clock with Enter and waits until the screen within
+  // Area (the field) has held still for longer than a tick at the starting
+  // speed. False when it does not within 10 s.
+  bool Pause(const QRect& Area);
 
   // Waits for the program to end; its exit code, or nullopt if it runs on.
   std::optional<int> WaitForExit(int TimeoutMs = 10000);

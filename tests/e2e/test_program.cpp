@@ -99,16 +99,7 @@ class Program : public ::testing::Test {
   }
   // Stops the clock with Enter and waits until the picture holds still.
   void Freeze(QPoint o) {
-    ASSERT_TRUE(game->Activate());
-    game->Key("Return");
-    QImage last = Field(o);
-    ASSERT_TRUE(WaitUntil([&] {
-      QThread::msleep(700);  // longer than a tick: a running clock shows
-      const QImage now = Field(o);
-      const bool still = now == last;
-      last = now;
-      return still;
-    }));
+    ASSERT_TRUE(game->Pause(QRect(o, QSize(kFieldWidth, kFieldHeight))));
   }
 
   // The whole field is there: walls, ceiling and floor exactly as the tile

@@ -277,7 +277,9 @@ TEST_F(BoardTest, ClockAccessorsKeepARunningClocksPhase) {
   g->setinterval(100000);
   g->setrunning(true);
   EXPECT_TRUE(g->getrunning());
-  QTest::qWait(60);
+  // Some of the period gone: a clock started afresh would show it all again.
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return g->timer->RemainingTime() < 100000; }));
   const int remaining = g->timer->RemainingTime();
   g->setrunning(true);
   g->setinterval(100000);

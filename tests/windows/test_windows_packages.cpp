@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
-#include <QThread>
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -178,9 +177,7 @@ TEST_P(WindowsPackage, ZipPlaysFromAFreshPrefix) {
     const int menu = o.y() - 1 - game->Geometry().client.top();
     EXPECT_EQ(before.height() - menu, 381);
     // Stopped, so that the picture holds still while it is read.
-    ASSERT_TRUE(game->Activate());
-    game->Key("Return");
-    QThread::msleep(700);
+    ASSERT_TRUE(game->Pause(QRect(o, QSize(kFieldWidth, kFieldHeight))));
     const QImage shot = game->Screenshot();
     ExpectField(shot, o);
     EXPECT_TRUE(game->Geometry().client.contains(
