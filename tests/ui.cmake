@@ -4,14 +4,6 @@ zelvora_test(ui_tests
   ui/test_about.cpp
   ui/test_random_window.cpp)
 target_link_libraries(ui_tests PRIVATE ui invariants resources)
-if(QT_ENV STREQUAL "WINEQT_")
-  # Under Wine these hang inside the About dialog's modal loop, on the
-  # offscreen and the windows platform alike, and are left out there until
-  # that is understood. The real program's About dialog opens and closes
-  # with Enter under Wine (tests/windows/).
-  set_property(TEST ui_tests APPEND PROPERTY ENVIRONMENT
-    "GTEST_FILTER=-AboutDialog.CloseButtonHasTheFocusSoEnterAndSpaceCloseButEscapeNever:AboutCommand*:*AboutCommandIn*")
-endif()
 
 # End to end: the real program in a real X server.
 if(ZELVORA_LINUX_TESTS)

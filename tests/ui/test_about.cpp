@@ -3,6 +3,7 @@
 // system would deliver them, pixels read from the dialog's own rendering.
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QFontInfo>
 #include <QImage>
 #include <QLabel>
@@ -54,6 +55,20 @@ int CountPixels(const QImage& image, const QRect& r, const QColor& c) {
   return n;
 }
 
+// Runs Step inside the modal loop that the caller is about to start.
+// QTest's keys at a window run event passes of their own; when one of them
+// ends the showing, those passes take the wake-up that QEventLoop::exit()
+// sends the modal loop, and under Qt's own event dispatchers (Windows's,
+// and Unix's without GLib) the loop then sleeps on until some other event
+// comes. Interrupting the dispatcher once Step is over makes the loop look
+// at its exit request again; a loop that is still to run goes on.
+void InModalLoop(std::function<void()> Step) {
+  QTimer::singleShot(0, [Step] {
+    Step();
+    QCoreApplication::eventDispatcher()->interrupt();
+  });
+}
+
 class AboutDialog : public ::testing::Test {
  public:
   void SetUp() override { Open(); }
@@ -86,7 +101,7 @@ class AboutDialog : public ::testing::Test {
   static constexpr int kStillOpen = 100;
   int RunModal(const std::function<void()>& During) {
     dialog = std::make_unique<TFormAbout>(nullptr);
-    QTimer::singleShot(0, [&] {
+    InModalLoop([&] {
       dialog->activateWindow();
       if (QTest::qWaitForWindowActive(dialog.get()))
         During();
@@ -507,7 +522,7 @@ class AboutCommand : public ::testing::Test {
   void About(const std::function<void(TFormAbout*)>& During) {
     QPointer<TFormAbout> shown;
     bool sawdialog = false;
-    QTimer::singleShot(0, [&] {
+    InModalLoop([&] {
       shown = FormAbout;
       sawdialog = FormAbout != nullptr;
       if (!FormAbout) return;
