@@ -4,11 +4,11 @@
 
 #include <QApplication>
 #include <QMenuBar>
-#include <QVBoxLayout>
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include "platform/Form.h"
 #include "platform/Keys.h"
@@ -54,23 +54,25 @@ TEST(Form, CentredFormIsCentredOnTheUsableAreaAtEveryShowing) {
   }
 }
 
+// The ways a modal showing ends, and the result each gives.
+struct Ending {
+  const char* what;
+  void (*end)(TForm*);
+  int result;
+};
+const Ending kEndings[] = {
+    {"Close", [](TForm* f) { f->Close(); }, TForm::mrCancel},
+    {"close box", [](TForm* f) { f->windowHandle()->close(); },
+     TForm::mrCancel},
+    {"hidden", [](TForm* f) { f->hide(); }, TForm::mrCancel},
+    {"result set", [](TForm* f) { f->SetModalResult(TForm::mrOk); },
+     TForm::mrOk},
+};
+
 // ShowModal() runs the event loop until the form is closed, hidden or given
 // a result; meanwhile it is the modal window and other events go on.
 TEST(Form, ShowModalRunsUntilClosedOrGivenAResult) {
-  struct Case {
-    const char* what;
-    void (*end)(TForm*);
-    int result;
-  };
-  const Case kCases[] = {
-      {"Close", [](TForm* f) { f->Close(); }, TForm::mrCancel},
-      {"close box", [](TForm* f) { f->windowHandle()->close(); },
-       TForm::mrCancel},
-      {"hidden", [](TForm* f) { f->hide(); }, TForm::mrCancel},
-      {"result set", [](TForm* f) { f->SetModalResult(TForm::mrOk); },
-       TForm::mrOk},
-  };
-  for (const Case& c : kCases) {
+  for (const Ending& c : kEndings) {
     SCOPED_TRACE(c.what);
     TForm form;
     bool modal = false;
@@ -127,19 +129,7 @@ TEST(Form, ReleaseFreesAtOnceWhenNoModalShowingRuns) {
 // modal, through the events that follow, and is freed once the showing
 // ends, which ends with its own result.
 TEST(Form, ReleaseDuringAModalShowingFreesTheFormOnceItEnds) {
-  struct Case {
-    const char* what;
-    void (*end)(TForm*);
-    int result;
-  };
-  const Case kCases[] = {
-      {"Close", [](TForm* f) { f->Close(); }, TForm::mrCancel},
-      {"close box", [](TForm* f) { f->windowHandle()->close(); },
-       TForm::mrCancel},
-      {"result set", [](TForm* f) { f->SetModalResult(TForm::mrOk); },
-       TForm::mrOk},
-  };
-  for (const Case& c : kCases) {
+  for (const Ending& c : kEndings) {
     SCOPED_TRACE(c.what);
     QPointer<TForm> form = new TForm;
     bool stayed = false;
