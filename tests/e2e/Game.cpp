@@ -154,8 +154,14 @@ std::vector<QRect> Game::MenuBarItems(const QImage& Shot) const {
 }
 
 bool Game::ClickMenuBar(int Index) {
-  const std::vector<QRect> items = MenuBarItems(Screenshot());
-  if (int(items.size()) != 4) return false;
+  // The menu bar may not be readable yet: a window that just closed over it
+  // leaves it to be repainted.
+  std::vector<QRect> items;
+  if (!WaitUntil([&] {
+        items = MenuBarItems(Screenshot());
+        return items.size() == 4;
+      }))
+    return false;
   const QPoint p = items[Index].center();
   session_.Run("xdotool", {"mousemove", "--sync", QString::number(p.x()),
                            QString::number(p.y()), "click", "1"});

@@ -48,7 +48,8 @@ class Game {
   // The menu bar's items, left to right, in screen coordinates, as they are
   // seen in Shot: runs of text separated by wider gaps.
   std::vector<QRect> MenuBarItems(const QImage& Shot) const;
-  // Clicks menu-bar item Index (0 Game, 1 Settings, 2 About, 3 Exit).
+  // Clicks menu-bar item Index (0 Game, 1 Settings, 2 About, 3 Exit) once
+  // the menu bar shows its four items; false when it does not within 10 s.
   bool ClickMenuBar(int Index);
   // Opens menu Menu of the menu bar and clicks its Item-th command
   // (separators do not count).
