@@ -4,11 +4,12 @@
 # deps-run, deps-test, deps-windows, …: the packages one target needs, as
 # tools/deps.sh lists them.
 DEPS = deps-run deps-test deps-package deps-bench deps-fuzz deps-soak \
-  deps-windows deps-windows-test deps-web deps-web-test
+  deps-windows deps-windows-test deps-web deps-web-test deps-dist
 
 .PHONY: run display test build bench clean fuzz fuzz-merge soak install \
   package package-check fresh-check format-check format windows windows-test \
-  web web-run web-test fresh-check-web bench-web $(DEPS)
+  web web-run web-test fresh-check-web bench-web dist reproducible-check \
+  $(DEPS)
 
 build: deps-test
 	cmake --preset dev
@@ -148,16 +149,16 @@ WINDOWS_QT = $(shell sh tools/windows-qt.sh --print-prefix)
 
 windows: deps-windows
 	@sh tools/windows-qt.sh >/dev/null
-	ZELVORA_WINDOWS_QT=$(WINDOWS_QT) cmake --preset windows
+	ZELVORA_WINDOWS_QT="$(WINDOWS_QT)" cmake --preset windows
 	cmake --build --preset windows --target zelvora
-	sh tools/windows-package.sh build/windows $(WINDOWS_QT)
+	sh tools/windows-package.sh build/windows "$(WINDOWS_QT)"
 
 # The Windows build's tests under Wine on Xvfb: the portable tests
 # cross-built and run by ctest, then the zip and the installer end to end
 # (tools/windows-test.sh).
 windows-test: windows deps-windows-test
 	cmake --build --preset windows
-	sh tools/windows-test.sh build/windows $(WINDOWS_QT)
+	sh tools/windows-test.sh build/windows "$(WINDOWS_QT)"
 
 # Zelvora in the browser: Qt for WebAssembly built once per machine from
 # Debian's own source with Debian's emscripten into ~/.cache/zelvora (about
@@ -183,3 +184,16 @@ web-test: web deps-web-test
 	cmake --build --preset dev --target zelvora_field
 	cd tests/web && npm ci --no-audit --no-fund
 	node --test tests/web/
+
+# A release: the Debian package, the Windows zip and installer and the web
+# zip, built with SOURCE_DATE_EPOCH at the commit's time, into build/dist/
+# with their SHA256SUMS (tools/dist.sh). Needs root, like `make windows`.
+dist: deps-dist
+	@sh tools/dist.sh
+
+# Two fresh clones of HEAD at different paths (one with a space in it),
+# each `make dist`, one after the other; the packages must be the same to
+# the byte, and diffoscope shows what differs where they are not
+# (tools/reproducible-check.sh). Slow: it builds every package twice.
+reproducible-check: deps-dist
+	@sh tools/reproducible-check.sh

@@ -10,7 +10,7 @@ if(UNIX AND NOT APPLE)
   set(app_id com.example.Zelvora)
   install(FILES dist/linux/${app_id}.desktop
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-  install(FILES dist/linux/${app_id}.metainfo.xml
+  install(FILES ${ZELVORA_VERSION_DIR}/${app_id}.metainfo.xml
     DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
   foreach(size 32 64 128 256)
     install(FILES resources/icons/${size}x${size}/${app_id}.png

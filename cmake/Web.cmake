@@ -10,6 +10,7 @@ list(TRANSFORM fonts PREPEND ${font_dir}/ OUTPUT_VARIABLE font_files)
 file(GLOB text_sources CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/engine/*.cpp ${PROJECT_SOURCE_DIR}/ui/*.cpp
   ${PROJECT_SOURCE_DIR}/platform/*.cpp ${PROJECT_SOURCE_DIR}/resources/*.ui)
+list(APPEND text_sources ${ZELVORA_VERSION_DIR}/UnitFormAbout.ui)
 add_custom_command(OUTPUT ${font_files}
   COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tools/web-fonts.py
     ${font_dir} ${text_sources}

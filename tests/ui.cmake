@@ -4,6 +4,8 @@ zelvora_test(ui_tests
   ui/test_about.cpp
   ui/test_random_window.cpp)
 target_link_libraries(ui_tests PRIVATE ui invariants resources)
+# The About dialog shows project(VERSION).
+target_compile_definitions(ui_tests PRIVATE ZELVORA_VERSION="${PROJECT_VERSION}")
 
 # End to end: the real program in a real X server.
 if(ZELVORA_LINUX_TESTS)

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages that one make target uses, those that are
 # missing and only those: a second run installs nothing.
-# Usage: tools/deps.sh run|package|test|bench|fuzz|soak|fresh|windows|windows-test|web|web-test
+# Usage: tools/deps.sh run|package|test|bench|fuzz|soak|fresh|windows|windows-test|web|web-test|dist
 set -eu
 what=${1:-test}
 
@@ -37,6 +37,10 @@ web="$run emscripten dpkg-dev fonttools"
 # needs GoogleTest to configure).
 web_test="$web chromium nodejs npm libgtest-dev libgmock-dev"
 
+# A release: every package, then the archives' times, owners and order
+# made fixed, and what differs between two builds shown file by file.
+dist="$package $windows $web strip-nondeterminism diffoscope-minimal git"
+
 case $what in
   run) pkgs=$run ;;
   package) pkgs=$package ;;
@@ -48,8 +52,9 @@ case $what in
   windows-test) pkgs=$windows_test ;;
   web) pkgs=$web ;;
   web-test) pkgs=$web_test ;;
+  dist) pkgs=$dist ;;
   *)
-    echo "tools/deps.sh: unknown target '$what' (run, package, test, bench, fuzz, soak, fresh, windows, windows-test, web, web-test)" >&2
+    echo "tools/deps.sh: unknown target '$what' (run, package, test, bench, fuzz, soak, fresh, windows, windows-test, web, web-test, dist)" >&2
     exit 2
     ;;
 esac

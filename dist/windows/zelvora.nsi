@@ -1,6 +1,7 @@
 ; The installer of Zelvora for 64-bit Windows, made by tools/windows-package.sh
-; with makensis -DVERSION=… -DSTAGE=<the portable folder> -DICON=… -DOUTFILE=…
-; -DFILES=<an include of File lines> -DREMOVE=<an include of Delete lines>.
+; with makensis -DVERSION_NSH=<the build's version.nsh, which defines VERSION
+; and VERSION_QUAD> -DICON=… -DOUTFILE=… -DFILES=<an include of File lines>
+; -DREMOVE=<an include of Delete lines>.
 ;
 ; Installs for the current user (the default: no administrator rights asked
 ; for) or for all users, chosen on its first page, or with /CurrentUser or
@@ -11,6 +12,7 @@
 Target amd64-unicode
 SetCompressor /SOLID lzma
 
+!include "${VERSION_NSH}"
 !define APP "Zelvora"
 !define PUBLISHER "The Zelvora developers"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${APP}"
@@ -45,7 +47,7 @@ BrandingText "${APP} ${VERSION}"
 !insertmacro MUI_LANGUAGE "SimpChinese"
 !insertmacro MUI_LANGUAGE "English"
 
-VIProductVersion "${VERSION}.0.0"
+VIProductVersion "${VERSION_QUAD}"
 VIAddVersionKey /LANG=0 "ProductName" "${APP}"
 VIAddVersionKey /LANG=0 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=0 "CompanyName" "${PUBLISHER}"

@@ -216,7 +216,7 @@ TEST_F(AboutDialog, TextsAreExactlyAsStored) {
       {"Label5", "主页:"},
       {"Label6", "邮箱:"},
       {"Label1", "Zelvora"},
-      {"Label2", "(Ver 2.4)"},
+      {"Label2", "(Ver " ZELVORA_VERSION ")"},
   };
   for (const Text& c : kTexts) {
     SCOPED_TRACE(c.name);

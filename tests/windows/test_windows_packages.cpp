@@ -258,7 +258,7 @@ TEST_P(Installer, InstallsStartsAndUninstallsSilently) {
     const QMap<QString, QString> entry =
         prefix->RegistryKey(root + "\\" + kUninstallKey);
     EXPECT_EQ(entry.value("DisplayName"), "Zelvora");
-    EXPECT_EQ(entry.value("DisplayVersion"), "2.4");
+    EXPECT_EQ(entry.value("DisplayVersion"), ZELVORA_VERSION);
     EXPECT_EQ(entry.value("Publisher"), "The Zelvora developers");
     EXPECT_TRUE(entry.value("DisplayIcon").endsWith("zelvora.exe,0"));
     EXPECT_GT(entry.value("EstimatedSize").toUInt(nullptr, 16), 1000u);

@@ -9,3 +9,6 @@ add_executable(windows_e2e_tests ${ZELVORA_TOOL_ALL}
   ${CMAKE_CURRENT_LIST_DIR}/Wine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/test_windows_packages.cpp)
 target_link_libraries(windows_e2e_tests PRIVATE e2e_driver GTest::gtest)
+# The installer's entry in Apps & features names project(VERSION).
+target_compile_definitions(windows_e2e_tests PRIVATE
+  ZELVORA_VERSION="${PROJECT_VERSION}")
