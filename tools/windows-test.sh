@@ -11,11 +11,15 @@
 #    BUILD_DIR/wine and kept for later runs.
 # 2. The zip and the installer end to end (tests/windows/), each in a fresh
 #    Wine prefix, driven by a test program built for this machine.
-# Ends with one verdict line; exits non-zero when anything failed.
+# 3. The packaging itself from paths with spaces, and its stop on a missing
+#    DLL (tests/windows/test_packaging.sh).
+# Ends with one verdict line; exits non-zero when anything failed. The
+# folders may be relative to the current one; the presets are the tree's.
 set -eu
 build=$(cd "$1" && pwd)
-qt=$2
+qt=$(cd "$2" && pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
 triple=x86_64-w64-mingw32
 gcc_dir=$(dirname "$($triple-g++-posix -print-libgcc-file-name)")
 
@@ -40,8 +44,11 @@ cmake --build --preset dev --target windows_e2e_tests
 ZELVORA_WINDOWS_BUILD="$build" "$root/build/dev/tests/windows_e2e_tests" ||
   status=1
 
+echo "windows-test: the packaging from paths with spaces, and a missing DLL"
+sh "$root/tests/windows/test_packaging.sh" "$build" "$qt" || status=1
+
 if [ $status -eq 0 ]; then
-  echo "windows-test: PASS: $(wine --version) ran the cross-built tests, the zip and the installer"
+  echo "windows-test: PASS: $(wine --version) ran the cross-built tests, the zip and the installer; the packaging stops on a missing DLL"
 else
   echo "windows-test: FAIL (see above)"
 fi
