@@ -194,6 +194,7 @@ dist: deps-dist
 # Two fresh clones of HEAD at different paths (one with a space in it),
 # each `make dist`, one after the other; the packages must be the same to
 # the byte, and diffoscope shows what differs where they are not
-# (tools/reproducible-check.sh). Slow: it builds every package twice.
+# (tools/reproducible-check.sh). Slow: it builds every package twice (about
+# 9 minutes). LIGHT=1 builds and compares the two zips alone (CI).
 reproducible-check: deps-dist
-	@sh tools/reproducible-check.sh
+	@nice sh tools/reproducible-check.sh $(if $(LIGHT),--light)
