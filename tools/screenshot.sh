@@ -5,8 +5,13 @@
 # included, goes to docs/screenshot.png (or the path given).
 # Usage: tools/screenshot.sh [OUTPUT.png]
 set -eu
+# A path given is the caller's; the default is the tree's.
+case ${1:-} in
+  "") out=$(cd "$(dirname "$0")/.." && pwd)/docs/screenshot.png ;;
+  /*) out=$1 ;;
+  *) out=$(pwd)/$1 ;;
+esac
 cd "$(dirname "$0")/.."
-out=${1:-docs/screenshot.png}
 sh tools/deps.sh test
 cmake --preset dev >/dev/null
 cmake --build --preset dev --target zelvora zelvora_screenshot

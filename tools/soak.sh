@@ -7,9 +7,9 @@
 #      seconds (default 600) of play at 1 ms, every tick, key and command
 #      checked, resident memory sampled every 10 seconds
 #      (tools/soak/soak_window.cpp).
-# Usage: tools/soak.sh [build folder, default build/soak]
+# Usage: tools/soak.sh [build folder, default the tree's build/soak]
 set -eu
-build=${1:-build/soak}
+build=${1:-$(cd "$(dirname "$0")/.." && pwd)/build/soak}
 ops=${SOAK_OPS:-10000000}
 seconds=${SOAK_TIME:-600}
 
