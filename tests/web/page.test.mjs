@@ -240,6 +240,7 @@ function shape(cells) {
     .join(' ');
 }
 const leftmost = (cells) => Math.min(...cells.map((p) => p[0]));
+const lowest = (cells) => Math.max(...cells.map((p) => p[1]));
 const SQUARE = shape([[0, 0], [1, 0], [0, 1], [1, 1]]);
 
 // The play area's cells (inside the walls, below the ceiling) that do not
@@ -462,9 +463,9 @@ describe('the page', { timeout: TEST_MS * 10 }, () => {
       await p.press(key);
       await windowWithField(p, 'turned', (f) => f.piece.length >= 3 && shape(f.piece) !== before);
     }
-    const row = Math.max(...(await windowWithField(p, 'before-down')).field.piece.map((c) => c[1]));
+    const row = lowest((await windowWithField(p, 'before-down')).field.piece);
     await p.press('ArrowDown');
-    await windowWithField(p, 'down', (f) => f.piece.length >= 3 && Math.max(...f.piece.map((c) => c[1])) > row);
+    await windowWithField(p, 'down', (f) => f.piece.length >= 3 && lowest(f.piece) > row);
 
     // Every key the game takes had the browser's own action (scrolling,
     // pressing a focused control) prevented.
@@ -488,8 +489,8 @@ describe('the page', { timeout: TEST_MS * 10 }, () => {
     const later = await windowWithField(p, 'still-paused');
     assert.deepEqual(later.field.piece, first.field.piece, 'the piece moved with the clock stopped');
     await p.press('Enter');
-    const lowest = Math.max(...first.field.piece.map((c) => c[1]));
-    await windowWithField(p, 'running', (f) => f.piece.length >= 3 && Math.max(...f.piece.map((c) => c[1])) > lowest);
+    const row = lowest(first.field.piece);
+    await windowWithField(p, 'running', (f) => f.piece.length >= 3 && lowest(f.piece) > row);
     noErrors();
   });
 
