@@ -2,8 +2,8 @@
 # machine and resumable; sourced by windows-qt.sh and web-qt.sh.
 #
 # The caller sets, before calling these:
-#   cache    the cache folder, named by the Qt version and a digest of the
-#            options, so that other options make another cache
+#   cache    the cache folder, named by the Qt version and qt_id's digest,
+#            so that other options, source or tools make another cache
 #   prefix   $cache/prefix, where Qt is installed
 #   options  the configure options the digest was made of
 #   say      a function that writes its arguments to standard error
@@ -11,6 +11,25 @@
 # The cache holds build/ (the build folder, where a build cut short
 # resumes) and prefix/, with prefix/.zelvora-complete written last: a
 # prefix without it is unfinished.
+
+# Prints the cache's id: a digest of the options, the Debian version of
+# the qt6-base source (its revision carries Debian's patches) and each
+# argument, the text of a tool that goes into the build (a compiler's
+# version, a toolchain file). An empty argument is an error, not a gap:
+# two Qts built with different tools must not share a cache.
+qt_id() {
+  qt_debian=$(dpkg-query -W -f '${source:Version}' qt6-base-dev 2>/dev/null || true)
+  [ -n "$qt_debian" ] || { say "cannot read the version of qt6-base-dev"; return 1; }
+  for qt_part in "$@"; do
+    [ -n "$qt_part" ] || { say "a tool's version is missing from the cache id"; return 1; }
+  done
+  printf '%s\n' "$options" "$qt_debian" "$@" | sha256sum | cut -c1-8
+}
+
+# The first line a tool prints of its version, or nothing if it cannot run.
+tool_version() {
+  "$@" 2>/dev/null | head -n 1 || true
+}
 
 # Takes the cache's lock for the rest of the script, waiting while another
 # build holds it. If a finished Qt is there (now, or once the other build

@@ -8,8 +8,9 @@
 #   CMake as CMAKE_PREFIX_PATH. With --print-prefix it only prints the prefix.
 #
 # The cache, ${XDG_CACHE_HOME:-$HOME/.cache}/zelvora/qt-<version>-mingw64-<id>,
-# where <id> is a digest of the options below, is laid out and locked as
-# tools/qt-build.sh says.
+# where <id> is a digest of the options below, Debian's source version, the
+# compilers' versions and the toolchain file (qt_id), is laid out and locked
+# as tools/qt-build.sh says.
 #
 # Only what the game uses is built: Core, Gui, Widgets, Test (for the
 # cross-built tests), the windows platform plugin and the windowsvista style,
@@ -29,8 +30,12 @@ options="-release -shared -nomake tests -nomake examples -no-pch
  -no-feature-printsupport -no-feature-tabletevent
  -no-feature-direct2d -no-feature-directwrite3"
 options=$(echo $options)
-id=$(printf '%s\n%s\n' "$options" "$(cat "$root/cmake/mingw64.cmake")" |
-  sha256sum | cut -c1-8)
+say() { echo "windows-qt: $*" >&2; }
+. "$here/qt-build.sh"
+id=$(qt_id "$(tool_version x86_64-w64-mingw32-gcc-posix --version)" \
+  "$(tool_version x86_64-w64-mingw32-g++-posix --version)" \
+  "$(tool_version x86_64-w64-mingw32-ld --version)" \
+  "$(cat "$root/cmake/mingw64.cmake")")
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/zelvora/qt-$version-mingw64-$id
 prefix=$cache/prefix
 
@@ -40,8 +45,6 @@ if [ "${1:-}" = --print-prefix ]; then
 fi
 [ -f "$prefix/.zelvora-complete" ] && { echo "$prefix"; exit 0; }
 
-say() { echo "windows-qt: $*" >&2; }
-. "$here/qt-build.sh"
 qt_lock
 
 # The source is shared with the other systems' Qt builds.
