@@ -220,6 +220,10 @@ void TForm::Centre() {
   centredFrame_ = f;
 }
 
+void TForm::FollowScreen() {
+  if (position_ == poScreenCenter && isVisible()) Centre();
+}
+
 void TForm::FrameChanged() {
   // Not while the window's size is let go for a maximise being refused
   // (WaylandMaximise.h): the compositor holds it to its own meanwhile.

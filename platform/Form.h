@@ -93,6 +93,10 @@ class TForm : public QMainWindow, public TObject {
   void SetBorderIcons(TBorderIcons Value);
   TPosition Position() const { return position_; }
   void SetPosition(TPosition Value) { position_ = Value; }
+  // A form placed at the centre of its screen goes there again, for a
+  // screen whose size has changed under it (a page turned or resized);
+  // any other form stays where it is.
+  void FollowScreen();
 
   // Outer size: frame, title bar and menu bar included.
   int Width() const;
@@ -116,8 +120,8 @@ class TForm : public QMainWindow, public TObject {
   // loop, it returns at once with mrNone while the form stays shown
   // modally. So a caller must not rely on the result, and frees a form it
   // showed modally with Release(), not delete. The build picks the
-  // implementation: FormModal.cpp for the desktop, FormModalWeb.cpp for the
-  // browser.
+  // implementation: desktop/FormModal.cpp for a desktop, web/FormModal.cpp
+  // for the browser.
   int ShowModal();
   int ModalResult() const { return modalResult_; }
   // A value other than mrNone ends a modal showing with that value.

@@ -4,6 +4,7 @@
 #include <QTimerEvent>
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "platform/Application.h"
 
@@ -24,9 +25,40 @@ class TTimer::Clock : public QTimer {
   TTimer* owner_;
 };
 
-TTimer::TTimer() : timer_(std::make_unique<Clock>(this)) {}
+namespace {
 
-TTimer::~TTimer() { timer_->stop(); }
+// Every timer alive, oldest first.
+std::vector<TTimer*>& Timers() {
+  static std::vector<TTimer*> timers;
+  return timers;
+}
+
+}  // namespace
+
+TTimer::TTimer() : timer_(std::make_unique<Clock>(this)) {
+  Timers().push_back(this);
+}
+
+TTimer::~TTimer() {
+  timer_->stop();
+  std::erase(Timers(), this);
+}
+
+bool TTimer::DisableAll() {
+  bool any = false;
+  // A copy: nothing runs from SetEnabled(), but the list is not ours to
+  // hold while it does.
+  for (TTimer* t : std::vector<TTimer*>(Timers()))
+    if (t->Enabled()) {
+      t->SetEnabled(false);
+      any = true;
+    }
+  return any;
+}
+
+bool TTimer::AnyEnabled() {
+  return std::ranges::any_of(Timers(), &TTimer::Enabled);
+}
 
 void TTimer::SetEnabled(bool Value) {
   if (Value == enabled_) return;

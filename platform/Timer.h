@@ -34,6 +34,13 @@ class TTimer : public TObject {
   // Milliseconds until the next tick; -1 when no tick is due.
   int RemainingTime() const;
 
+  // Disables every enabled timer of the program, as SetEnabled(false) on
+  // each would; returns whether one was enabled. For a program whose
+  // surface goes out of sight (a hidden page): its clocks hold still.
+  static bool DisableAll();
+  // Whether any timer of the program is enabled.
+  static bool AnyEnabled();
+
   TNotifyEvent OnTimer;
 
  private:
