@@ -8,7 +8,8 @@
 // a player can act on. Elsewhere (Windows, the browser) there is nothing to
 // look at beforehand, and a toolkit that cannot start is said in the
 // toolkit's own first line. The build picks the implementation:
-// DisplayLinux.cpp for Linux, Display.cpp for every other system.
+// linux/Display.cpp for Linux, Display.cpp beside this header for every
+// other system.
 //
 // Both calls say what they say in one plain line through ReportStartup()
 // (StartupReport.h) and end the program with exit code 2.

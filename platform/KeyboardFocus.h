@@ -5,7 +5,8 @@
 // dialog that hides. The toolkit's browser platform does not: once a menu
 // has closed, no window has the keyboard until the player clicks one, and
 // the game's keys go nowhere. The build picks the file:
-// KeyboardFocusWeb.cpp for the browser, KeyboardFocus.cpp elsewhere.
+// web/KeyboardFocus.cpp for the browser, desktop/KeyboardFocus.cpp for a
+// desktop.
 #pragma once
 
 // From now on, whenever a window of the program hides, gives the keyboard

@@ -5,8 +5,8 @@
 // then returns from Run() and the program exits, so there is nothing more
 // to do. In a browser the page cannot close its tab and the program's stack
 // is never unwound: the page is told, and shows that the game has ended and
-// how to start again. The build picks the implementation: ProgramEndWeb.cpp
-// for the browser, ProgramEnd.cpp for the desktop.
+// how to start again. The build picks the implementation: web/ProgramEnd.cpp
+// for the browser, desktop/ProgramEnd.cpp for a desktop.
 #pragma once
 
 // Tells the platform that the program has ended. Called by the application

@@ -5,8 +5,9 @@
 // Windows, where a program with a window has no console to show standard
 // error, it then also shows Line in a message box titled "Zelvora" and
 // returns when the player has closed the box. The build picks the
-// implementation: StartupReportWindows.cpp for Windows, StartupReport.cpp
-// elsewhere. What the program does next (it exits) is the caller's.
+// implementation: windows/StartupReport.cpp for Windows, StartupReport.cpp
+// beside this header for every other system. What the program does next
+// (it exits) is the caller's.
 #pragma once
 
 #include <string>

@@ -10,11 +10,11 @@
 // property event that the window receives.
 //
 // The build picks the implementation by the Qt it builds with: against a Qt
-// with X11 support (its xcb feature), X11Frame.cpp, whose functions talk to
-// the X server over the application's own connection; against any other Qt
-// (Windows, the browser), X11FrameNone.cpp. Either gives the answers for no
-// X11, false and none, whenever the program does not run on X11 (Wayland,
-// offscreen). Call them on the GUI thread.
+// with X11 support (its xcb feature), x11/X11Frame.cpp, whose functions talk
+// to the X server over the application's own connection; against any other
+// Qt (Windows, the browser), X11Frame.cpp beside this header. Either gives
+// the answers for no X11, false and none, whenever the program does not run
+// on X11 (Wayland, offscreen). Call them on the GUI thread.
 #pragma once
 
 #include <QtGui/qwindowdefs.h>
