@@ -186,8 +186,12 @@ web-test: web deps-web-test
 	node --test tests/web/
 
 # A release: the Debian package, the Windows zip and installer and the web
-# zip, built with SOURCE_DATE_EPOCH at the commit's time, into build/dist/
-# with their SHA256SUMS (tools/dist.sh). Needs root, like `make windows`.
+# zip of the commit checked out, built in a fresh clone of it
+# (build/dist-clone; what the tree has beyond the commit stays out, with a
+# warning) with SOURCE_DATE_EPOCH at the commit's time, into build/dist/
+# with their SHA256SUMS, and build/dist.commit naming the commit
+# (tools/dist.sh). Nothing of the caller's time zone, language or umask is
+# reset: the bytes must not depend on them. Needs root, like `make windows`.
 dist: deps-dist
 	@sh tools/dist.sh
 
