@@ -195,10 +195,13 @@ web-test: web deps-web-test
 dist: deps-dist
 	@sh tools/dist.sh
 
-# Two fresh clones of HEAD at different paths (one with a space in it),
-# each `make dist`, one after the other; the packages must be the same to
-# the byte, and diffoscope shows what differs where they are not
-# (tools/reproducible-check.sh). Slow: it builds every package twice (about
-# 9 minutes). LIGHT=1 builds and compares the two zips alone (CI).
+# The commit checked out built twice as `make dist` builds it, one after
+# the other, in fresh clones at different paths (one with spaces in it),
+# under different umasks (002, 077), time zones (UTC-11, UTC+13:45) and
+# languages (C, Turkish), each checked to be in force; the packages must be
+# the same to the byte, and so must build/dist's SHA256SUMS when it is of
+# the same commit. diffoscope shows what differs where they are not
+# (tools/reproducible-check.sh). Slow: it builds every package twice.
+# LIGHT=1 builds and compares the two zips alone (CI).
 reproducible-check: deps-dist
 	@nice sh tools/reproducible-check.sh $(if $(LIGHT),--light)

@@ -38,8 +38,9 @@ web="$run emscripten dpkg-dev fonttools"
 web_test="$web chromium nodejs npm libgtest-dev libgmock-dev"
 
 # A release: every package, then the archives' times, owners and order
-# made fixed, and what differs between two builds shown file by file.
-dist="$package $windows $web strip-nondeterminism diffoscope-minimal git"
+# made fixed, and what differs between two builds shown file by file; the
+# locales' sources, for a reproducibility check in another language.
+dist="$package $windows $web strip-nondeterminism diffoscope-minimal git locales"
 
 case $what in
   run) pkgs=$run ;;
