@@ -1,10 +1,11 @@
+#include "platform/KeyboardFocus.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
 
 #include "platform/Application.h"
-#include "platform/KeyboardFocus.h"
 
 namespace {
 

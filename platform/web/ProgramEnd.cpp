@@ -1,6 +1,6 @@
-#include <emscripten/val.h>
-
 #include "platform/ProgramEnd.h"
+
+#include <emscripten/val.h>
 
 void ProgramEnded() {
   // The page (dist/web/page.js) says that the game has ended and how to

@@ -1,8 +1,8 @@
+#include "platform/StartupReport.h"
+
 #include <windows.h>
 
 #include <cstdio>
-
-#include "platform/StartupReport.h"
 
 namespace {
 
