@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QMessageBox>
 #include <QStringList>
 #include <QWidget>
 #include <cstdio>
@@ -139,10 +138,4 @@ void TApplication::HandleException(TObject* Sender) {
     else
       ShowException(e);
   }
-}
-
-void TApplication::ShowException(const std::exception& E) {
-  QMessageBox box(QMessageBox::Critical, QString::fromStdString(Title),
-                  QString::fromUtf8(E.what()), QMessageBox::Ok, main_);
-  box.exec();
 }

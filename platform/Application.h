@@ -15,7 +15,7 @@
 // closed. The destructor frees every owned form, newest first, and then the
 // toolkit's application if Initialize() made it.
 //
-// The report of an uncaught exception is a message box by default; set
+// The report of an uncaught exception is ShowException() by default; set
 // OnException to replace it (tests do, so that nothing ever waits for a
 // click).
 #pragma once
@@ -78,7 +78,12 @@ class TApplication : public TObject {
   // Reports the exception being handled (call it only inside a catch block):
   // through OnException if set, else by ShowException().
   void HandleException(TObject* Sender);
-  // Shows E's message in a modal message box titled with Title.
+  // Tells the player E's message, each system in its own way. On a desktop
+  // (desktop/ShowException.cpp) in a modal message box titled with Title,
+  // returning once the player has closed it. In a browser
+  // (web/ShowException.cpp), whose main thread runs no nested event loop,
+  // by handing the text to the page's global function zelvoraError(text),
+  // or to standard error on a page without one, returning at once.
   void ShowException(const std::exception& E);
 
   // Replaces the report of uncaught exceptions when set.
