@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/EmbeddedFonts.h"
 #include "platform/KeyboardFocus.h"
 #include "platform/ProgramEnd.h"
+#include "platform/StartupReport.h"
 
 TApplication* Application = nullptr;
 
@@ -46,7 +48,15 @@ void HoldStartupMessages(QtMsgType Type, const QMessageLogContext&,
     std::vector<std::string> warnings;
     for (const QString& m : startupMessages)
       warnings.push_back(m.toStdString());
-    ToolkitFailed(warnings, Message.toStdString());
+    ExplainToolkitFailure(warnings);
+    // The toolkit's own reason: its last warning when there is one (the
+    // fatal message only says that it gives up). At once, running no exit
+    // handlers: the toolkit is half made.
+    const std::string why =
+        warnings.empty() ? Message.toStdString() : warnings.back();
+    ReportStartup("zelvora: cannot open the game's window: " +
+                  why.substr(0, why.find('\n')) + "\n");
+    std::_Exit(2);
   }
   if (Type != QtDebugMsg && Type != QtInfoMsg) startupMessages << Message;
 }

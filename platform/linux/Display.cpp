@@ -1,7 +1,8 @@
+#include "platform/Display.h"
+
 #include <QByteArray>
 #include <cstdlib>
 
-#include "platform/Display.h"
 #include "platform/StartupReport.h"
 
 namespace {
@@ -62,15 +63,10 @@ void CheckDisplay() {
   std::exit(2);
 }
 
-void ToolkitFailed(const std::vector<std::string>& Warnings,
-                   const std::string& Fatal) {
-  // A missing plugin is said in the toolkit's own words below.
+void ExplainToolkitFailure(const std::vector<std::string>& Warnings) {
+  // A missing plugin is said in the toolkit's own words.
   bool noPlugin = false;
   for (const std::string& w : Warnings)
     noPlugin |= w.find("Could not find the Qt platform") != std::string::npos;
   if (WaylandOnly() && !noPlugin) NoWaylandDisplay();
-  const std::string& why = Warnings.empty() ? Fatal : Warnings.back();
-  ReportStartup("zelvora: cannot open the game's window: " +
-                why.substr(0, why.find('\n')) + "\n");
-  std::_Exit(2);
 }
