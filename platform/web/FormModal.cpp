@@ -3,10 +3,9 @@
 // JavaScript exception), so ShowModal() shows the form application-modal
 // and returns at once. What the desktop does once its loop returns happens
 // when the form is hidden instead (ModalClosed()): the result is set, the
-// form stops being modal, its owner gets the keyboard back, and a form
-// released meanwhile is freed.
-#include <QWidget>
-
+// form stops being modal, and a form released meanwhile is freed. The
+// keyboard goes back as it does whenever a window of the program hides
+// (KeyboardFocus.h).
 #include "platform/Form.h"
 
 int TForm::ShowModal() {
@@ -22,7 +21,6 @@ void TForm::ModalClosed() {
   modal_ = false;
   if (modalResult_ == mrNone) modalResult_ = mrCancel;
   setWindowModality(Qt::NonModal);
-  if (QWidget* owner = parentWidget()) owner->window()->activateWindow();
   // Not here and now: the event that hid the form is still being
   // delivered to it.
   if (release_) deleteLater();
