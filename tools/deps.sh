@@ -16,9 +16,11 @@ run="cmake make g++ ninja-build pkgconf qt6-base-dev libxcb1-dev
 package="$run dpkg-dev file"
 # The tests: GoogleTest, an X server with a window manager and the tools
 # that drive and read it, a Wayland compositor, the validators of the
-# installed desktop entry and metadata, the package, and the format check.
+# installed desktop entry and metadata, the package, the format check, and
+# what the release scripts' test runs.
 test="$package libgtest-dev libgmock-dev xvfb openbox xdotool x11-utils
-      imagemagick weston desktop-file-utils appstream clang-format"
+      imagemagick weston desktop-file-utils appstream clang-format
+      git strip-nondeterminism locales unzip"
 
 # Windows, cross-built: MinGW-w64 with POSIX threads, dpkg-source for
 # Debian's Qt and GoogleTest sources, the host's Qt tools (moc, rcc, uic of
