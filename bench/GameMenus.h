@@ -1,25 +1,13 @@
-// The game's menu bar as bare Qt builds it for the baselines (bench_bare and
-// the browser's bare page): the same menus, captions, separators and order
-// as the game's layout, with no handlers, so that a baseline pays for the
-// same menu bar as the game.
+// The game window's menu bar as the baselines build it (bench_bare and the
+// browser's bare page): made by uic from the game's own layout, cut down to
+// its menu bar (GameMenus.cmake), so the same menus, captions, separators
+// and order as the game's, with no handlers. A baseline pays for the same
+// menu bar as the game.
 #pragma once
 
-#include <QMenu>
 #include <QMenuBar>
-#include <QString>
 
-inline void AddGameMenus(QMenuBar* Bar) {
-  QMenu* game = Bar->addMenu(QStringLiteral("游戏"));
-  game->addAction(QStringLiteral("开始"));
-  game->addSeparator();
-  game->addAction(QStringLiteral("重新开始"));
-  game->addAction(QStringLiteral("暂停/继续"));
-  QMenu* settings = Bar->addMenu(QStringLiteral("设置"));
-  settings->addAction(QStringLiteral("速度减慢100ms"));
-  settings->addAction(QStringLiteral("速度加快100ms"));
-  settings->addAction(QStringLiteral("正常速度(500ms)"));
-  settings->addSeparator();
-  settings->addAction(QStringLiteral("网格(显示/关闭)"));
-  Bar->addAction(QStringLiteral("关于"));
-  Bar->addAction(QStringLiteral("退出"));
-}
+#include "ui_GameMenus.h"
+
+// Fills Bar, a menu bar with nothing in it yet, with the game's menus.
+inline void AddGameMenus(QMenuBar* Bar) { Ui::GameMenus().setupUi(Bar); }

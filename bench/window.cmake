@@ -13,6 +13,7 @@ include(${PROJECT_SOURCE_DIR}/tests/e2e/xsession.cmake)
 # The baseline: Qt alone, none of the game's code.
 add_executable(bench_bare bench_bare.cpp WindowProbe.h)
 target_link_libraries(bench_bare PRIVATE Qt6::Widgets)
+zelvora_game_menus(bench_bare)
 
 add_executable(bench_window bench_window.cpp GameChild.h GameChild.cpp
                             KeyProbe.h KeyProbe.cpp WindowProbe.h)
