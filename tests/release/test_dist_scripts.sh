@@ -105,7 +105,7 @@ the time zone|date -d @0 +%H%M
 the local date|date +%F
 the umask|umask
 the language's collation|printf 'B\na\n' | sort
-the language's messages|ls /nonexistent 2>&1 || true
+the language's messages|locale yesexpr
 the language's decimal point|locale decimal_point
 the clone's path|pwd
 EOF
