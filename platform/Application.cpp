@@ -13,6 +13,7 @@
 #include "platform/Display.h"
 #include "platform/EmbeddedFonts.h"
 #include "platform/KeyboardFocus.h"
+#include "platform/Page.h"
 #include "platform/ProgramEnd.h"
 #include "platform/StartupReport.h"
 
@@ -89,6 +90,7 @@ void TApplication::Initialize() {
       std::fprintf(stderr, "%s\n", m.toLocal8Bit().constData());
     LoadEmbeddedFonts();
     KeepKeyboardFocus();
+    ConnectPage();
   }
   // No display name: on X11 Qt would append it to every other window's
   // title ("关于 — Zelvora" for the About dialog).
