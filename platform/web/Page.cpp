@@ -73,7 +73,8 @@ void ConnectPage() {
   QObject::connect(qApp, &QGuiApplication::screenAdded, qApp, Follow);
   auto* opener = new TLinkOpener(qApp);
   for (const char* scheme : {"http", "https", "mailto"})
-    QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), opener, "Open");
+    QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), opener,
+                                    "Open");
 }
 
 #include "Page.moc"
