@@ -23,3 +23,12 @@ QFont CanvasFont(const std::string& name, int points, double ratio) {
   font.setHintingPreference(QFont::PreferFullHinting);
   return font;
 }
+
+QStringList StandIns(const QString& Family) {
+  if (Family == QLatin1String("Arial"))
+    return {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")};
+  if (Family == QLatin1String("Verdana"))
+    return {QStringLiteral("DejaVu Sans"),
+            QStringLiteral("Bitstream Vera Sans")};
+  return {};
+}

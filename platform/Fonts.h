@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QFont>
+#include <QStringList>
 #include <string>
 
 // The font for a canvas font of the given face and size in points. Sizes are
@@ -10,3 +11,10 @@
 // Chinese text. Text is drawn without smoothing, crisp like the tiles. At a
 // device pixel ratio, the pixel height is that many times larger, rounded.
 QFont CanvasFont(const std::string& name, int points, double ratio = 1);
+
+// The metric twins that stand in for a font the layouts name (Arial,
+// Verdana: fonts of Windows) where the font itself is missing, most
+// alike first; empty for any other family. The desktop's packages install
+// the twins; the browser build carries cut-down copies of the first of
+// each.
+QStringList StandIns(const QString& Family);

@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "platform/Application.h"
+#include "platform/Fonts.h"
 #include "platform/Image.h"
 #include "platform/WaylandMaximise.h"
 #include "platform/X11Frame.h"
@@ -31,12 +32,8 @@ void PinFont(QWidget* Widget) {
   QFont f = Widget->font();
   if (f.pointSizeF() > 0) f.setPixelSize(qRound(f.pointSizeF() * 96 / 72));
   const QString family = f.family();
-  if (family == QLatin1String("Arial"))
-    f.setFamilies(
-        {family, QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")});
-  else if (family == QLatin1String("Verdana"))
-    f.setFamilies({family, QStringLiteral("DejaVu Sans"),
-                   QStringLiteral("Bitstream Vera Sans")});
+  if (const QStringList twins = StandIns(family); !twins.isEmpty())
+    f.setFamilies(QStringList{family} + twins);
   Widget->setFont(f);
 }
 
