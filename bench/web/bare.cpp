@@ -1,9 +1,9 @@
 // The baseline of the browser bench: bare Qt for WebAssembly, built and
 // loaded as the game is (same preset, same page), with the game window's
 // menu bar (the same menus and captions) drawn with the same fonts, handled
-// the same way: the game's three subset faces carried as resources under
-// :/fonts/, the Chinese one standing in for Arial, the family the game's
-// layout names. Nothing else of the game. Its handle on the page,
+// the same way: the game's subset faces carried as resources under :/fonts/
+// and every one of them loaded, standing in for Arial, the family the
+// game's layout names. Nothing else of the game. Its handle on the page,
 // globalThis.zelvoraProbe, answers as the game's probe does (probe.cpp):
 //
 //   start(period)  its clock at PERIOD ms (Qt::PreciseTimer), which moves a
@@ -18,6 +18,7 @@
 #include <emscripten/val.h>
 
 #include <QApplication>
+#include <QDirIterator>
 #include <QFont>
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -26,6 +27,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
+#include <QStringList>
 #include <QTimer>
 #include <string>
 
@@ -94,12 +96,12 @@ EMSCRIPTEN_BINDINGS(zelvora_bare) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  for (const char* file :
-       {":/fonts/zelvora-cjk.ttf", ":/fonts/zelvora-sans.ttf",
-        ":/fonts/zelvora-sans-bold.ttf"})
-    QFontDatabase::addApplicationFont(QString::fromLatin1(file));
-  QFont::insertSubstitution(QStringLiteral("Arial"),
-                            QStringLiteral("WenQuanYi Micro Hei"));
+  QStringList families;
+  QDirIterator fonts(QStringLiteral(":/fonts"), QDir::Files);
+  while (fonts.hasNext())
+    families += QFontDatabase::applicationFontFamilies(
+        QFontDatabase::addApplicationFont(fonts.next()));
+  QFont::insertSubstitutions(QStringLiteral("Arial"), families);
 
   // A framed window of the game's size in the middle of the page, as the
   // game's window shows (the browser's platform shows a new window full

@@ -1,0 +1,265 @@
+// The figures taken in the browser, a function each, every one the game
+// beside bare Qt in the same browser, one right after the other. Each takes
+// the Browser (browser.mjs), the options (bench.mjs) and a function that
+// prints a line of progress, and resolves to { data, rows }: its raw
+// figures for the JSON and its rows of the table.
+//
+// The pages are folders of the site (CMakeLists.txt): zelvora (the game as
+// shipped), probe (the game with a handle for the bench) and bare.
+import { NETWORKS } from './browser.mjs';
+import { f2, median, ms, pct, percentile, random, ratio, row, sleep, verdict } from './stats.mjs';
+
+// Navigation (the document's time origin) to the end of the first frame
+// that drew after the page said running, and to running, on the loopback's
+// full speed: one warm-up load of each page, then --loads of each,
+// alternating, each in a fresh context. The game's page as shipped, its
+// service worker let in.
+export async function measureStartup(b, o, say) {
+  const load = async (program) => {
+    const { context, page } = await b.open(program);
+    const r = await page.evaluate(() => ({ running: window.__bench.running, first: window.__bench.first }));
+    await context.close();
+    return r;
+  };
+  await load('bare');
+  await load('zelvora');
+  const bare = [], game = [];
+  for (let i = 0; i < o.loads; ++i) {
+    bare.push(await load('bare'));
+    game.push(await load('zelvora'));
+  }
+  const first = (v) => median(v.map((x) => x.first));
+  const running = (v) => median(v.map((x) => x.running));
+  say(`start-up: running at ${ms(running(game))} / ${ms(running(bare))}, ` +
+    `first frame ${ms(first(game))} / ${ms(first(bare))} (game / bare)`);
+  const r = first(game) / first(bare);
+  return {
+    data: { bare, game },
+    rows: [
+      row(`navigation to first frame (${o.loads} loads)`, ms(first(game)), ms(first(bare)), ratio(r),
+        '≤ 1.1 ×', verdict(r <= 1.1)),
+      row('  of which to running', ms(running(game)), ms(running(bare)), ratio(running(game) / running(bare))),
+    ],
+  };
+}
+
+// The same on a phone's connection (NETWORKS, emulated by the browser for
+// the page), each page served with Brotli and, in other loads, with gzip
+// alone (the request's Accept-Encoding), --first-loads of each, alternating.
+// Each load checks that the WebAssembly came compressed as asked, counts
+// the bytes that came over the wire and notes what the page's service
+// worker had fetched for itself by the first frame: the worker starts with
+// the page and fetches every file again for its cache, beside the page's
+// own requests, and the emulation, which is the page's, does not throttle
+// it; on a real connection the two share the bandwidth.
+const ENCODINGS = { Brotli: 'br', gzip: 'gzip' };
+
+export async function measureFirstFrame(b, o, say) {
+  const data = {};
+  const rows = [];
+  for (const [net, network] of Object.entries(NETWORKS)) {
+    for (const [encodingName, encoding] of Object.entries(ENCODINGS)) {
+      const name = `${net}, ${network.latency} ms, ${encodingName}`;
+      const load = async (program) => {
+        const { context, page, wire } = await b.open(program, {
+          network, headers: encoding === 'gzip' ? { 'Accept-Encoding': 'gzip' } : undefined,
+        });
+        const r = await page.evaluate(() => ({ running: window.__bench.running, first: window.__bench.first }));
+        // What the page's service worker had fetched for its cache by then
+        // (the emulation does not slow the worker's own requests).
+        r.kept = await page.evaluate(async () => {
+          const kept = [];
+          for (const name of await caches.keys())
+            for (const request of await (await caches.open(name)).keys())
+              kept.push(new URL(request.url).pathname.replace(/^.*\//, '') || './');
+          return kept;
+        });
+        await context.close();
+        const wasm = [...wire].find(([url]) => url.endsWith('/zelvora.wasm'));
+        if (!wasm) throw new Error(`${program}/: no zelvora.wasm came over the wire`);
+        if (wasm[1].encoding !== encoding)
+          throw new Error(`${program}/: zelvora.wasm came with Content-Encoding "${wasm[1].encoding}", not ${encoding}`);
+        r.bytes = [...wire.values()].reduce((s, w) => s + w.bytes, 0);
+        r.files = Object.fromEntries([...wire].map(([url, w]) => [url.replace(/^.*\//, '') || '/', w.bytes]));
+        return r;
+      };
+      const bare = [], game = [];
+      for (let i = 0; i < o.firstLoads; ++i) {
+        bare.push(await load('bare'));
+        game.push(await load('zelvora'));
+      }
+      data[name] = { bare, game };
+      const first = (v) => median(v.map((x) => x.first));
+      const bytes = (v) => median(v.map((x) => x.bytes));
+      say(`first frame at ${name}: ${ms(first(game))} / ${ms(first(bare))} ` +
+        `(loads ${game.map((x) => f2(x.first)).join(', ')} / ${bare.map((x) => f2(x.first)).join(', ')}); ` +
+        `over the wire ${(bytes(game) / 1e6).toFixed(3)} / ${(bytes(bare) / 1e6).toFixed(3)} MB; ` +
+        `the service worker had kept ${game.map((x) => x.kept.length).join(', ')} / ` +
+        `${bare.map((x) => x.kept.length).join(', ')} files by then` +
+        (game.some((x) => x.kept.includes('zelvora.wasm')) ? ', zelvora.wasm among them' : ''));
+      const tenMbit = net === '10 Mbit/s';
+      rows.push(row(`first frame at ${name} (${o.firstLoads} loads)`, ms(first(game)), ms(first(bare)),
+        ratio(first(game) / first(bare)), tenMbit ? '≤ 3 s' : '', tenMbit ? verdict(first(game) <= 3000) : ''));
+    }
+  }
+  return { data, rows };
+}
+
+// One key-to-screen run of PROGRAM with its clock at PERIOD ms: Left and
+// Right alternately, 20 ... 80 ms apart (seeded), --presses of them, 1 s
+// after the clock started; each timed from the keydown's timeStamp to the
+// end of the first frame that drew after the program had the key. Presses
+// that moved no piece are left out.
+async function keyRun(b, o, program, period, seed) {
+  const { context, page } = await b.open(program, { serviceWorkers: 'block' });
+  await page.evaluate((p) => window.zelvoraProbe.start(p), period);
+  await sleep(1000);
+  const next = random(seed);
+  for (let i = 0; i < o.presses; ++i) {
+    const key = i % 2 ? 'ArrowRight' : 'ArrowLeft';
+    await page.keyboard.down(key);
+    await page.keyboard.up(key);
+    await sleep(20 + 60 * next());
+  }
+  await sleep(500);
+  const r = await page.evaluate(() => ({
+    keys: window.__bench.keys, had: window.__bench.had,
+    frames: window.__bench.frames, starts: window.__bench.starts,
+    handled: window.__bench.handled,
+    moved: window.zelvoraProbe.keys(),
+  }));
+  await context.close();
+  if (r.moved.length !== r.keys.length)
+    throw new Error(`${program}: the page saw ${r.keys.length} keydowns, the program ${r.moved.length}`);
+  const times = [];
+  // Where the time went: the browser's input (timeStamp to the page's
+  // first listener), the program's handling of the key (to the page's
+  // last listener), the wait for the animation frame (to the start of the
+  // callback that drew) and that callback (to its end).
+  const input = [], handle = [], wait = [], draw = [];
+  let unmoved = 0, lost = 0;
+  let f = 0;
+  for (let i = 0; i < r.keys.length; ++i) {
+    if (r.moved[i] !== '1') {
+      ++unmoved;
+      continue;
+    }
+    while (f < r.frames.length && r.frames[f] <= r.had[i]) ++f;
+    if (f === r.frames.length || r.frames[f] - r.keys[i] > 1000) ++lost;
+    else {
+      times.push(r.frames[f] - r.keys[i]);
+      input.push(r.had[i] - r.keys[i]);
+      handle.push(r.handled[i] - r.had[i]);
+      wait.push(r.starts[f] - r.handled[i]);
+      draw.push(r.frames[f] - r.starts[f]);
+    }
+  }
+  return {
+    median: median(times), p90: percentile(times, 90), p99: percentile(times, 99),
+    seen: times.length, unmoved, lost,
+    legs: { input: median(input), handle: median(handle), wait: median(wait), draw: median(draw) },
+  };
+}
+
+// Key to screen at 500 ms and at 1 ms, --runs runs of bare then the game's
+// probe; the verdicts on the median of the runs' ratios.
+export async function measureKeys(b, o, say) {
+  const data = {};
+  const rows = [];
+  for (const period of [500, 1]) {
+    const runs = [];
+    for (let i = 0; i < o.runs; ++i) {
+      const bare = await keyRun(b, o, 'bare', period, 1000 + i);
+      const game = await keyRun(b, o, 'probe', period, 1000 + i);
+      const legs = (k) => `${f2(game.legs[k])} / ${f2(bare.legs[k])}`;
+      say(`keys at ${period} ms, run ${i + 1}: median ${f2(game.median)} / ${f2(bare.median)} ms, ` +
+        `p90 ${f2(game.p90)} / ${f2(bare.p90)}, p99 ${f2(game.p99)} / ${f2(bare.p99)}; ` +
+        `seen ${game.seen} / ${bare.seen}, unmoved ${game.unmoved}, lost ${game.lost} / ${bare.lost}; ` +
+        `medians of input ${legs('input')}, handling ${legs('handle')}, ` +
+        `wait for the frame ${legs('wait')}, frame ${legs('draw')} ms`);
+      runs.push({ bare, game });
+    }
+    data[period] = runs;
+    for (const q of ['median', 'p90', 'p99']) {
+      const r = median(runs.map((x) => x.game[q] / x.bare[q]));
+      const goal = period === 500 ? { median: 1.1, p99: 1.25 }[q] : undefined;
+      rows.push(row(`key to screen at ${period} ms, ${q}`,
+        ms(median(runs.map((x) => x.game[q]))), ms(median(runs.map((x) => x.bare[q]))),
+        ratio(r), goal ? `≤ ${goal} ×` : '', goal ? verdict(r <= goal) : ''));
+    }
+  }
+  return { data, rows };
+}
+
+// The clock's ticks per second at 1 ms over --rate-s, from 1 s after it
+// started.
+async function rateRun(b, o, program) {
+  const { context, page } = await b.open(program, { serviceWorkers: 'block' });
+  await page.evaluate(() => window.zelvoraProbe.start(1));
+  await sleep(1000);
+  const read = () => page.evaluate(() => [performance.now(), window.zelvoraProbe.ticks()]);
+  const [t0, n0] = await read();
+  await sleep(o.rateS * 1000);
+  const [t1, n1] = await read();
+  await context.close();
+  return { ticks: n1 - n0, rate: ((n1 - n0) * 1000) / (t1 - t0) };
+}
+
+export async function measureRate(b, o, say) {
+  const runs = [];
+  for (let i = 0; i < o.runs; ++i) {
+    const bare = await rateRun(b, o, 'bare');
+    const game = await rateRun(b, o, 'probe');
+    say(`ticks/s at 1 ms, run ${i + 1}: ${f2(game.rate)} / ${f2(bare.rate)}`);
+    runs.push({ bare, game });
+  }
+  const r = median(runs.map((x) => x.game.rate / x.bare.rate));
+  return {
+    data: runs,
+    rows: [row(`ticks/s at 1 ms (${o.rateS} s)`, f2(median(runs.map((x) => x.game.rate))),
+      f2(median(runs.map((x) => x.bare.rate))), (r * 100).toFixed(1) + ' %', '≥ 98 %', verdict(r >= 0.98))],
+  };
+}
+
+// CPU at 500 ms over --cpu-s from 2 s after the clock started: the whole
+// browser's (every process under it, /proc) and the page's main thread's
+// (CDP Performance.getMetrics, TaskDuration), each a share of one core.
+async function cpuRun(b, o, program) {
+  const { context, page } = await b.open(program, { serviceWorkers: 'block' });
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Performance.enable');
+  const task = async () => (await cdp.send('Performance.getMetrics')).metrics
+    .find((m) => m.name === 'TaskDuration').value;
+  await page.evaluate(() => window.zelvoraProbe.start(500));
+  await sleep(2000);
+  const w0 = process.hrtime.bigint();
+  const c0 = b.cpuSeconds();
+  const m0 = await task();
+  await sleep(o.cpuS * 1000);
+  const m1 = await task();
+  const c1 = b.cpuSeconds();
+  const wall = Number(process.hrtime.bigint() - w0) * 1e-9;
+  const frames = await page.evaluate(() => window.__bench.frames.length);
+  await context.close();
+  return { browser: (c1 - c0) / wall, main: (m1 - m0) / wall, frames };
+}
+
+export async function measureCpu(b, o, say) {
+  const runs = [];
+  for (let i = 0; i < o.runs; ++i) {
+    const bare = await cpuRun(b, o, 'bare');
+    const game = await cpuRun(b, o, 'probe');
+    say(`CPU at 500 ms, run ${i + 1}: browser ${pct(game.browser)} / ${pct(bare.browser)}, ` +
+      `main thread ${pct(game.main)} / ${pct(bare.main)}; frames ${game.frames} / ${bare.frames}`);
+    runs.push({ bare, game });
+  }
+  const rows = [];
+  for (const [k, label] of [['browser', 'whole browser'], ['main', "page's main thread"]]) {
+    const diff = median(runs.map((x) => x.game[k] - x.bare[k]));
+    const whole = k === 'browser';
+    rows.push(row(`CPU at 500 ms (${o.cpuS} s), ${label}`, pct(median(runs.map((x) => x.game[k]))),
+      pct(median(runs.map((x) => x.bare[k]))), (diff >= 0 ? '+' : '') + pct(diff),
+      whole ? '≤ bare + 0.1 %' : '', whole ? verdict(diff <= 0.001) : ''));
+  }
+  return { data: runs, rows };
+}
