@@ -15,21 +15,55 @@
 # emscripten.
 #
 # Static and single-threaded, so the page needs no cross-origin isolation
-# and any static host serves it. Only what the game uses is built: Core,
-# Gui (with WebGL, which the wasm platform composes windows with), Widgets
-# and the wasm platform plugin, with Qt's bundled third-party libraries.
+# and any static host serves it. Only what the game uses is built, optimised
+# for size: Core, Gui (with WebGL, which the wasm platform composes windows
+# with), Widgets and the wasm platform plugin, with Qt's bundled third-party
+# libraries (FreeType and HarfBuzz draw the Chinese text; the art is a BMP
+# and the icon a PNG). Every widget, dialog, model, image format and text
+# format the game does not show is left out, and so are the MIME database,
+# style sheets, accessibility (this platform has no bridge for it) and the
+# calendars the game never reads.
+#
+# The wasm platform plugin carries three Latin fonts of its own (1 MB)
+# that the game never draws with: the page carries its own cut-down faces
+# (tools/web-fonts.py), so this build leaves them out of a patched copy of
+# the source (patch_source below).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 
 version=6.4.2
-options="-release -static -no-feature-thread -nomake tests -nomake examples
+options="-release -static -optimize-size -no-feature-thread
+ -nomake tests -nomake examples
  -qt-zlib -qt-pcre -qt-harfbuzz -qt-freetype -qt-libpng -no-feature-jpeg
  -no-dbus -no-icu -no-feature-network -no-feature-sql -no-feature-xml
- -no-feature-concurrent -no-feature-printsupport -no-feature-testlib"
+ -no-feature-concurrent -no-feature-printsupport -no-feature-testlib
+ -no-feature-mimetype-database -no-feature-style-stylesheet
+ -no-feature-cssparser -no-feature-style-windows -no-feature-accessibility
+ -no-feature-itemviews -no-feature-completer -no-feature-undocommand
+ -no-feature-textodfwriter -no-feature-textmarkdownreader
+ -no-feature-textmarkdownwriter -no-feature-textbrowser
+ -no-feature-syntaxhighlighter -no-feature-pdf -no-feature-picture
+ -no-feature-gif -no-feature-ico -no-feature-movie
+ -no-feature-imageformat_ppm -no-feature-imageformat_xbm
+ -no-feature-datetimeedit -no-feature-calendarwidget -no-feature-dockwidget
+ -no-feature-mdiarea -no-feature-gestures -no-feature-graphicsview
+ -no-feature-graphicseffect -no-feature-colordialog -no-feature-fontdialog
+ -no-feature-filedialog -no-feature-progressdialog -no-feature-inputdialog
+ -no-feature-errormessage -no-feature-wizard -no-feature-messagebox
+ -no-feature-systemtrayicon -no-feature-sessionmanager
+ -no-feature-splashscreen -no-feature-lcdnumber -no-feature-dial
+ -no-feature-toolbox -no-feature-tabwidget -no-feature-commandlinkbutton
+ -no-feature-fontcombobox -no-feature-keysequenceedit -no-feature-whatsthis
+ -no-feature-tabletevent -no-feature-jalalicalendar -no-feature-hijricalendar
+ -no-feature-islamiccivilcalendar -no-feature-sha3-fast"
 options=$(echo $options)
 toolchain=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
-emversion=$(cat /usr/share/emscripten/emscripten-version.txt 2>/dev/null | tr -d '"' || true)
-id=$(printf '%s\n%s\n' "$options" "$emversion" | sha256sum | cut -c1-8)
+emversion=$(tr -d '"' </usr/share/emscripten/emscripten-version.txt 2>/dev/null || true)
+say() { echo "web-qt: $*" >&2; }
+. "$here/qt-build.sh"
+# The patches below are part of the id: another patch is another Qt.
+id=$(qt_id "emscripten $emversion" "$(tool_version clang --version)" \
+  "$(tool_version wasm-opt --version)" "$(sed -n '/^patch_source()/,/^}/p' "$0")")
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/zelvora/qt-$version-wasm-$id
 prefix=$cache/prefix
 
@@ -47,12 +81,31 @@ case ${1:-} in
 esac
 [ -f "$prefix/.zelvora-complete" ] && { echo "$prefix"; exit 0; }
 
-say() { echo "web-qt: $*" >&2; }
 [ -f "$toolchain" ] || { say "Debian's emscripten is not installed ($toolchain)"; exit 1; }
-. "$here/qt-build.sh"
 qt_lock
 
-src=$(sh "$here/qt-source.sh")
+# The source as linked copies of the shared one's files, patched where
+# this build needs it; sed writes each patched file anew, so the shared
+# source stays as it was:
+#   - the plugin's font resource is cut out of its CMake file;
+#   - the common style's private header gets the QHash it uses, which it
+#     has from other headers only while the item views are built.
+patch_source() {
+  sed -i '/^# Resources:$/,/^)$/d; /^qt_internal_add_resource(QWasmIntegrationPlugin "wasmfonts"$/,/^)$/d' \
+    "$1/src/plugins/platforms/wasm/CMakeLists.txt" &&
+    ! grep -q wasmfonts "$1/src/plugins/platforms/wasm/CMakeLists.txt" &&
+    sed -i 's|^#include "qstyleoption.h"$|&\n#include <QtCore/qhash.h>|' \
+      "$1/src/widgets/styles/qcommonstyle_p.h" &&
+    grep -q '^#include <QtCore/qhash.h>$' "$1/src/widgets/styles/qcommonstyle_p.h"
+}
+if [ ! -f "$cache/src/.zelvora-patched" ]; then
+  shared=$(sh "$here/qt-source.sh")
+  rm -rf "$cache/src"
+  cp -al "$shared" "$cache/src"
+  patch_source "$cache/src" || { say "the source was not as this build expects to patch it"; exit 1; }
+  touch "$cache/src/.zelvora-patched"
+fi
+src=$cache/src
 
 # The stand-in SDK: Qt reads EMSCRIPTEN_ROOT from $EMSDK/.emscripten and
 # runs $EMSDK/upstream/emscripten/emcc for its version.
