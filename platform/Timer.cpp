@@ -57,7 +57,8 @@ bool TTimer::DisableAll() {
 }
 
 bool TTimer::AnyEnabled() {
-  return std::ranges::any_of(Timers(), &TTimer::Enabled);
+  return std::any_of(Timers().begin(), Timers().end(),
+                     [](const TTimer* t) { return t->Enabled(); });
 }
 
 void TTimer::SetEnabled(bool Value) {
