@@ -18,7 +18,9 @@
 # Nothing about the caller's environment is normalised here: the same commit
 # is meant to give the same bytes in any time zone, language and umask, and
 # tools/reproducible-check.sh builds under different ones to show that it
-# does. What is fixed is the time: SOURCE_DATE_EPOCH is the commit's
+# does (the Debian package does not yet: CPack gives its folders and its
+# ar members the modes the umask leaves, so the whole check fails under
+# umask 077 until `make package` builds under a fixed one). What is fixed is the time: SOURCE_DATE_EPOCH is the commit's
 # (unless it is set already), the zips' members get it, no owners, 0644 or
 # 0755 and a fixed order (strip-nondeterminism). Last,
 # tests/release/check_packages.sh reads the version back out of each.
