@@ -2,15 +2,23 @@
 # fonts it draws with, in a static page folder that any web server can
 # serve from any path (build/web/zelvora), zipped beside it.
 
-# The fonts, cut down to the characters of the program's own texts; the
-# build fails if the Chinese face lacks one of them.
+# The fonts, cut down to the characters of the program's own texts: the
+# string literals of every source file and header the program is built
+# from and the strings of its layouts. The build fails if the Chinese face
+# lacks one of them. tools/web-fonts.py names the files; the program loads
+# whatever lies under :/fonts/.
 set(font_dir ${CMAKE_BINARY_DIR}/fonts)
-set(fonts zelvora-cjk.ttf zelvora-sans.ttf zelvora-sans-bold.ttf)
+execute_process(COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tools/web-fonts.py --list
+  OUTPUT_VARIABLE fonts OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+string(REPLACE "\n" ";" fonts "${fonts}")
 list(TRANSFORM fonts PREPEND ${font_dir}/ OUTPUT_VARIABLE font_files)
-file(GLOB text_sources CONFIGURE_DEPENDS
-  ${PROJECT_SOURCE_DIR}/engine/*.cpp ${PROJECT_SOURCE_DIR}/ui/*.cpp
-  ${PROJECT_SOURCE_DIR}/platform/*.cpp ${PROJECT_SOURCE_DIR}/resources/*.ui)
-list(APPEND text_sources ${ZELVORA_VERSION_DIR}/UnitFormAbout.ui)
+file(GLOB_RECURSE text_sources CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/engine/*.cpp ${PROJECT_SOURCE_DIR}/engine/*.h
+  ${PROJECT_SOURCE_DIR}/ui/*.cpp ${PROJECT_SOURCE_DIR}/ui/*.h
+  ${PROJECT_SOURCE_DIR}/platform/*.cpp ${PROJECT_SOURCE_DIR}/platform/*.h
+  ${PROJECT_SOURCE_DIR}/resources/*.ui)
+list(APPEND text_sources ${PROJECT_SOURCE_DIR}/main.cpp
+  ${ZELVORA_VERSION_DIR}/UnitFormAbout.ui)
 add_custom_command(OUTPUT ${font_files}
   COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tools/web-fonts.py
     ${font_dir} ${text_sources}
@@ -20,13 +28,14 @@ qt_add_resources(zelvora web_fonts PREFIX /fonts BASE ${font_dir}
   FILES ${font_files})
 
 # What a program for the page links with beyond Qt's own options: the two
-# runtime functions Qt's platform plugin calls from JavaScript, and room for
-# the toolkit at start. No asyncify: the page's main thread runs no nested
-# event loop (platform/FormModalWeb.cpp).
+# runtime functions Qt's platform plugin calls from JavaScript, abort() (the
+# program's own end on a fatal error, for the browser's console and the
+# page's tests), and room for the toolkit at start. No asyncify: the page's
+# main thread runs no nested event loop (platform/web/FormModal.cpp).
 function(zelvora_web_program target)
   target_link_options(${target} PRIVATE
     -sENVIRONMENT=web
-    -sEXPORTED_RUNTIME_METHODS=UTF16ToString,stringToUTF16
+    -sEXPORTED_RUNTIME_METHODS=UTF16ToString,stringToUTF16,abort
     -sINITIAL_MEMORY=50MB)
 endfunction()
 
@@ -34,19 +43,27 @@ set(page ${CMAKE_BINARY_DIR}/zelvora)
 set_target_properties(zelvora PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${page})
 zelvora_web_program(zelvora)
 
-set(page_files
-  ${PROJECT_SOURCE_DIR}/dist/web/index.html
-  ${PROJECT_SOURCE_DIR}/dist/web/page.js)
+# The page: its own files (dist/web/) finished by tools/web-page.py, which
+# draws the home-screen icons, names the build, and writes the Brotli and
+# gzip copies beside the program and the scripts.
+set(page_sources index.html page.js sw.js manifest.webmanifest)
+list(TRANSFORM page_sources PREPEND ${PROJECT_SOURCE_DIR}/dist/web/)
 set(favicon ${PROJECT_SOURCE_DIR}/resources/icons/64x64/com.example.Zelvora.png)
+set(page_files index.html page.js sw.js manifest.webmanifest favicon.png
+  icon-192.png icon-512.png zelvora.js zelvora.wasm)
+foreach(name zelvora.wasm zelvora.js page.js sw.js)
+  list(APPEND page_files ${name}.br ${name}.gz)
+endforeach()
+list(TRANSFORM page_files PREPEND zelvora/ OUTPUT_VARIABLE zip_members)
 set(zip ${CMAKE_BINARY_DIR}/Zelvora-${PROJECT_VERSION}-web.zip)
 add_custom_command(OUTPUT ${zip}
-  COMMAND ${CMAKE_COMMAND} -E copy ${page_files} ${page}
   COMMAND ${CMAKE_COMMAND} -E copy ${favicon} ${page}/favicon.png
+  COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tools/web-page.py
+    ${PROJECT_SOURCE_DIR}/dist/web ${page}
   COMMAND ${CMAKE_COMMAND} -E rm -f ${zip}
-  COMMAND ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip --
-    zelvora/index.html zelvora/page.js zelvora/favicon.png
-    zelvora/zelvora.js zelvora/zelvora.wasm
+  COMMAND ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip -- ${zip_members}
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-  DEPENDS zelvora ${page_files} ${favicon}
+  DEPENDS zelvora ${page_sources} ${favicon}
+    ${PROJECT_SOURCE_DIR}/tools/web-page.py ${PROJECT_SOURCE_DIR}/tools/mkart.py
   COMMENT "The page in ${page} and ${zip}")
 add_custom_target(web_page ALL DEPENDS ${zip})

@@ -9,11 +9,15 @@
 //   zelvoraPageHidden()   disables every running clock, as the Pause
 //                         command does (TTimer::DisableAll()); true if one
 //                         was running;
-//   zelvoraClockRunning() whether any clock runs.
-// When the page changes the screen's size, every form centred on it goes
-// to its new centre (TForm::FollowScreen()). And the links the program
-// opens (OpenAddress(), URLLabel.h) open in a new tab that cannot reach
-// back into the game's.
+//   zelvoraClockRunning() whether any clock runs;
+//   zelvoraFollowScreen() after the page has changed the screen's size
+//                         (and with it, on a touch screen, the pixel ratio
+//                         the toolkit draws at): every form centred on the
+//                         screen goes to its new centre
+//                         (TForm::FollowScreen()), every window is drawn
+//                         afresh.
+// And the links the program opens (OpenAddress(), URLLabel.h) open in a
+// new tab that cannot reach back into the game's.
 //
 // A desktop has no page: there ConnectPage() does nothing. The build picks
 // the implementation: web/Page.cpp for the browser, desktop/Page.cpp for

@@ -30,10 +30,11 @@ windows="$run g++-mingw-w64-x86-64-posix dpkg-dev googletest nsis zip unzip"
 # driven by a test program built for this machine like the Linux tests.
 windows_test="$test $windows wine wine64"
 
-# The browser build: emscripten, dpkg-dev for Debian's Qt source, and
+# The browser build: emscripten, dpkg-dev for Debian's Qt source,
 # fontTools to cut the Chinese face and the Latin twins down to the
-# program's characters.
-web="$run emscripten dpkg-dev fonttools"
+# program's characters, and Brotli for the compressed copies of the page's
+# files.
+web="$run emscripten dpkg-dev fonttools python3-brotli"
 # Its test: Debian's Chromium, driven from Node.js by a library from npm,
 # and the field reader built for this machine in the tests' preset (which
 # needs GoogleTest to configure).

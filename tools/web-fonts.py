@@ -3,13 +3,16 @@
 
 A page has no system fonts: every character the program shows must come
 from a font it brings. This reads the program's own texts (the string
-literals of its C++ sources and the strings of its window layouts), cuts
-the Chinese face and the Latin stand-ins down to exactly those characters
-with fontTools' subsetter, and checks that every one of them made it into
-the subset (a face without a character loses it silently otherwise). The
-build makes the results the program's resources under :/fonts/.
+literals of its C++ sources and headers, escapes decoded, and the strings
+of its window layouts), cuts the Chinese face and the Latin stand-ins down
+to exactly those characters with fontTools' subsetter, and checks that
+every one of them made it into the subset (a face without a character
+loses it silently otherwise). The build makes the results the program's
+resources under :/fonts/, and the program loads whatever is there: this
+file alone names the fonts.
 
 Usage: web-fonts.py OUTDIR SOURCE...
+       web-fonts.py --list     (the files it writes, one a line)
 Exits 1 naming the characters that a face lacks.
 """
 import html
@@ -28,7 +31,47 @@ FACES = [
     ("zelvora-cjk.ttf", "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", 0, "all"),
     ("zelvora-sans.ttf", "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf", None, "latin"),
     ("zelvora-sans-bold.ttf", "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf", None, "latin"),
+    # Verdana's twin, and the toolkit's default face's.
+    ("zelvora-dejavu.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", None, "latin"),
 ]
+
+SIMPLE_ESCAPES = {"n": "\n", "t": "\t", "r": "\r", "a": "\a", "b": "\b",
+                  "f": "\f", "v": "\v", "0": "\0", "\\": "\\", "'": "'",
+                  '"': '"', "?": "?"}
+
+
+def decode_escapes(body):
+    """The text of a C++ string literal's body: \\u and \\U escapes as the
+    characters they name, \\x and octal escapes as the bytes they are (of
+    UTF-8 text), the simple escapes as their characters."""
+    out, i, n = bytearray(), 0, len(body)
+    while i < n:
+        c = body[i]
+        if c != "\\" or i + 1 == n:
+            out += c.encode("utf-8")
+            i += 1
+            continue
+        e = body[i + 1]
+        if e in "uU":
+            width = 4 if e == "u" else 8
+            out += chr(int(body[i + 2:i + 2 + width], 16)).encode("utf-8")
+            i += 2 + width
+        elif e == "x":
+            j = i + 2
+            while j < n and body[j] in "0123456789abcdefABCDEF":
+                j += 1
+            out.append(int(body[i + 2:j], 16) & 0xFF)
+            i = j
+        elif e in "01234567":
+            j = i + 1
+            while j < n and j < i + 4 and body[j] in "01234567":
+                j += 1
+            out.append(int(body[i + 1:j], 8) & 0xFF)
+            i = j
+        else:
+            out += SIMPLE_ESCAPES.get(e, e).encode("utf-8")
+            i += 2
+    return out.decode("utf-8", "replace")
 
 
 def cpp_strings(text):
@@ -48,12 +91,19 @@ def cpp_strings(text):
             while i < n and text[i] != "'":
                 i += 2 if text[i] == "\\" else 1
             i += 1
+        elif c == '"' and text[i - 1:i] == "R" and not text[i - 2:i - 1].isalnum():
+            # A raw string: R"delim( ... )delim", no escapes.
+            open_paren = text.index("(", i)
+            close = ")" + text[i + 1:open_paren] + '"'
+            end = text.index(close, open_paren)
+            out.append(text[open_paren + 1:end])
+            i = end + len(close)
         elif c == '"':
             i += 1
             start = i
             while i < n and text[i] != '"':
                 i += 2 if text[i] == "\\" else 1
-            out.append(text[start:i])
+            out.append(decode_escapes(text[start:i]))
             i += 1
         else:
             i += 1
@@ -71,11 +121,14 @@ def program_characters(sources):
             text = f.read()
         strings = layout_strings(text) if path.endswith(".ui") else cpp_strings(text)
         for s in strings:
-            chars.update(ch for ch in s if ch.isprintable() and ch != "\\")
+            chars.update(ch for ch in s if ch.isprintable())
     return chars
 
 
 def main():
+    if sys.argv[1:] == ["--list"]:
+        print("\n".join(name for name, _, _, _ in FACES))
+        return 0
     outdir, sources = sys.argv[1], sys.argv[2:]
     os.makedirs(outdir, exist_ok=True)
     program = program_characters(sources)

@@ -8,15 +8,22 @@ The first line on standard output is the address it serves, for example
 http://127.0.0.1:8000/, written as soon as the socket is listening, so that
 a caller may start it on port 0 and read where to go. WebAssembly is served
 as application/wasm (the browser compiles it while it streams in only with
-that type) and scripts as text/javascript. Requests are logged on standard
-error. It runs until it is stopped (Ctrl+C or a signal).
+that type) and scripts as text/javascript. Where the build wrote a
+compressed copy beside a file (NAME.br, NAME.gz) and the browser accepts
+that encoding, the copy is served as the file, with its Content-Encoding,
+as a host set up for it does. Requests are logged on standard error. It
+runs until it is stopped (Ctrl+C or a signal).
 """
 
+import email.utils
 import functools
 import http.server
 import os
 import signal
 import sys
+
+# Compressed copies, the best first.
+ENCODINGS = (("br", ".br"), ("gzip", ".gz"))
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
@@ -27,7 +34,43 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         ".mjs": "text/javascript",
         ".html": "text/html; charset=utf-8",
         ".png": "image/png",
+        ".webmanifest": "application/manifest+json",
     }
+
+    def accepted(self):
+        """The encodings the request accepts (q=0 refuses one)."""
+        out = set()
+        for part in self.headers.get("Accept-Encoding", "").split(","):
+            name, _, params = part.strip().partition(";")
+            if params.strip().replace(" ", "") in ("q=0", "q=0.0", "q=0.00", "q=0.000"):
+                continue
+            out.add(name.strip().lower())
+        return out
+
+    def send_head(self):
+        path = self.translate_path(self.path)
+        if os.path.isfile(path):
+            accepted = self.accepted()
+            for encoding, suffix in ENCODINGS:
+                if encoding in accepted and os.path.isfile(path + suffix):
+                    return self.send_compressed(path, path + suffix, encoding)
+        return super().send_head()
+
+    def send_compressed(self, path, packed, encoding):
+        f = open(packed, "rb")
+        try:
+            stat = os.fstat(f.fileno())
+            self.send_response(200)
+            self.send_header("Content-Type", self.guess_type(path))
+            self.send_header("Content-Encoding", encoding)
+            self.send_header("Content-Length", str(stat.st_size))
+            self.send_header("Vary", "Accept-Encoding")
+            self.send_header("Last-Modified", email.utils.formatdate(stat.st_mtime, usegmt=True))
+            self.end_headers()
+            return f
+        except BaseException:
+            f.close()
+            raise
 
 
 def main(argv):

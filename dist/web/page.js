@@ -1,24 +1,27 @@
 // The page around the game: checks that the browser can run it, downloads
-// and compiles it with a visible progress, hands it the canvas, keeps the
-// keyboard on it, and says so in plain words when it cannot run or has
-// ended. The page's state is on <body data-state>: loading, running, failed
-// or ended; the style sheet shows the matching section. <body data-program>
-// names the program's files (NAME.js, NAME.wasm).
+// and compiles it with a true progress, hands it the canvas and keeps the
+// keyboard on it; on a touch screen it fits the game's window to the
+// screen and offers on-screen keys; it pauses the game when hidden, keeps
+// itself for offline play (sw.js) and says in plain words what went wrong.
+//
+// The page's state is on <body data-state>: loading, running, failed or
+// ended; the style sheet shows the matching section. A failure's kind is on
+// <body data-failure>. <body data-program> names the program's files
+// (NAME.js, NAME.wasm); data-build is the build's id and data-wasm-bytes
+// the size of NAME.wasm, both written by the build (tools/web-page.py).
 "use strict";
 (function () {
   const body = document.body;
+  const stage = document.getElementById("stage");
   const canvas = document.getElementById("qtcanvas");
   const progress = document.getElementById("progress");
   const status = document.getElementById("status");
   const program = body.dataset.program || "zelvora";
+  const wasmBytes = Number(body.dataset.wasmBytes) || 0;
+  let game = null; // the program's module once it runs
 
   function setState(state) {
     body.dataset.state = state;
-  }
-
-  function fail(reason) {
-    document.getElementById("reason").textContent = reason;
-    setState("failed");
   }
 
   function setStatus(chinese, english) {
@@ -29,42 +32,82 @@
     status.appendChild(en);
   }
 
+  // --------------------------------------------------------------- failures
+
+  // Each failure: its heading and its words, in Chinese and in English, and
+  // whether trying again (reloading) can help.
+  const failures = {
+    "no-wasm": {
+      title: ["此浏览器不能运行 WebAssembly", "This browser cannot run WebAssembly"],
+      text: ["Zelvora 需要 WebAssembly。请换用较新的浏览器，或在浏览器设置中打开它。",
+        "Zelvora needs WebAssembly: use a current browser, or switch it on in the browser's settings."],
+      retry: false,
+    },
+    "no-webgl": {
+      title: ["此浏览器不能使用 WebGL", "This browser cannot draw with WebGL"],
+      text: ["Zelvora 用 WebGL 绘制画面。请在浏览器设置中打开硬件加速或 WebGL，或换用其他浏览器。",
+        "Zelvora draws with WebGL: switch on hardware acceleration or WebGL in the browser's settings, or use another browser."],
+      retry: false,
+    },
+    "download": {
+      title: ["无法下载游戏", "The game could not be downloaded"],
+      text: ["请检查网络连接，然后重试。", "Check the connection, then try again."],
+      retry: true,
+    },
+    "stopped": {
+      title: ["游戏因错误而停止", "The game stopped on an error"],
+      text: ["游戏遇到了无法继续的错误。重新载入即可再玩。",
+        "The game met an error it cannot go on from. Reload to play again."],
+      retry: true,
+    },
+    "context-lost": {
+      title: ["游戏画面已丢失", "The game's picture was lost"],
+      text: ["浏览器收回了游戏的图形上下文 (WebGL)。重新载入即可继续玩。",
+        "The browser took back the game's graphics context (WebGL). Reload to play on."],
+      retry: true,
+    },
+  };
+
+  // Shows failure Kind with Detail (an error's text, or nothing). The first
+  // failure stays: what follows from it is no news.
+  function fail(kind, detail) {
+    if (body.dataset.state === "failed" || body.dataset.state === "ended") return;
+    const f = failures[kind];
+    document.getElementById("failed-title").textContent = f.title[0];
+    document.getElementById("failed-title-en").textContent = f.title[1];
+    document.getElementById("failed-text").textContent = f.text[0];
+    document.getElementById("failed-text-en").textContent = f.text[1];
+    document.getElementById("detail").textContent = detail || "";
+    document.getElementById("retry").hidden = !f.retry;
+    body.dataset.failure = kind;
+    setState("failed");
+  }
+  document.getElementById("retry").addEventListener("click", function () {
+    location.reload();
+  });
+
+  function message(error) {
+    if (error && typeof error.message === "string") return error.message;
+    return String(error);
+  }
+
+  // Whether the browser has WebGL; the context the check made is given back
+  // at once, so that it does not count against the browser's limit.
   function hasWebGL() {
     try {
       const c = document.createElement("canvas");
-      return !!(c.getContext("webgl2") || c.getContext("webgl"));
+      const gl = c.getContext("webgl2") || c.getContext("webgl");
+      if (!gl) return false;
+      const lose = gl.getExtension("WEBGL_lose_context");
+      if (lose) lose.loseContext();
+      return true;
     } catch (e) {
       return false;
     }
   }
 
-  // Fetches url as bytes, reporting the share received so far; the share is
-  // unknown (null) where the server gives no length, or gives that of a
-  // compressed body.
-  async function download(url, onProgress) {
-    const response = await fetch(url);
-    if (!response.ok)
-      throw new Error(url + ": " + response.status + " " + response.statusText);
-    const total = Number(response.headers.get("Content-Length")) || 0;
-    if (!response.body) return new Uint8Array(await response.arrayBuffer());
-    const reader = response.body.getReader();
-    const chunks = [];
-    let received = 0;
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      chunks.push(value);
-      received += value.length;
-      onProgress(total && received <= total ? received / total : null);
-    }
-    const bytes = new Uint8Array(received);
-    let at = 0;
-    for (const chunk of chunks) {
-      bytes.set(chunk, at);
-      at += chunk.length;
-    }
-    return bytes;
-  }
+  // A failure to fetch something, as opposed to one to run it.
+  class DownloadError extends Error {}
 
   function loadScript(url) {
     return new Promise(function (resolve, reject) {
@@ -72,11 +115,172 @@
       script.src = url;
       script.onload = resolve;
       script.onerror = function () {
-        reject(new Error(url + " could not be loaded"));
+        reject(new DownloadError(url + " could not be loaded"));
       };
       document.head.appendChild(script);
     });
   }
+
+  // Fetches and compiles the program's WebAssembly, reporting the share
+  // received so far. The share counts the bytes as they arrive unpacked,
+  // against the size the build wrote down, so that it runs from 0 to 1 once
+  // whatever encoding the host chose. Where the browser and the host's MIME
+  // type allow, the code is compiled as it streams in.
+  async function compile(url, onProgress) {
+    let response;
+    try {
+      response = await fetch(url);
+    } catch (error) {
+      throw new DownloadError(url + ": " + message(error));
+    }
+    if (!response.ok)
+      throw new DownloadError(url + ": " + response.status + " " + response.statusText);
+    let received = 0;
+    let broken = null;
+    let bytes = response.body;
+    if (bytes && wasmBytes) {
+      bytes = bytes.pipeThrough(new TransformStream({
+        transform(chunk, controller) {
+          received += chunk.length;
+          onProgress(Math.min(received / wasmBytes, 1));
+          controller.enqueue(chunk);
+        },
+      }));
+    }
+    const type = (response.headers.get("Content-Type") || "").split(";")[0].trim();
+    const counted = new Response(bytes, { headers: { "Content-Type": type } });
+    try {
+      if (typeof WebAssembly.compileStreaming === "function" && type === "application/wasm")
+        return await WebAssembly.compileStreaming(counted);
+      return await WebAssembly.compile(await counted.arrayBuffer());
+    } catch (error) {
+      broken = error;
+    }
+    if (broken instanceof WebAssembly.CompileError) throw broken;
+    throw new DownloadError(url + ": " + message(broken));
+  }
+
+  // ------------------------------------------------------------ the screen
+
+  // On a touch screen (the browser's own judgement of its pointers) the
+  // page shows its controls and scales the game's window up to the room
+  // left. The canvas is laid out at the room's size divided by the scale
+  // and shown through a CSS transform of that scale, while the toolkit is
+  // told that the screen's pixel ratio is the device's times the scale: so
+  // it draws at the device's own resolution, sharp, and the scale can
+  // change at any time (a turn of the device) without the program knowing.
+  // With a mouse alone the window keeps its natural size and the browser's
+  // zoom works as anywhere.
+  const coarse = window.matchMedia("(any-pointer: coarse)");
+  let scale = 1;
+
+  // The device's own ratio, and the ratio the toolkit sees.
+  const ratioProperty = Object.getOwnPropertyDescriptor(window, "devicePixelRatio") ||
+    Object.getOwnPropertyDescriptor(Window.prototype, "devicePixelRatio");
+  function deviceRatio() {
+    return (ratioProperty && ratioProperty.get ? ratioProperty.get.call(window) : 1) || 1;
+  }
+  Object.defineProperty(window, "devicePixelRatio", {
+    configurable: true,
+    get: function () { return deviceRatio() * scale; },
+  });
+
+  // The canvas's box as the toolkit must see it: its laid-out size, not the
+  // scaled one shown (the transform scales about the top-left corner).
+  const boxOf = Element.prototype.getBoundingClientRect;
+  canvas.getBoundingClientRect = function () {
+    const r = boxOf.call(this);
+    return new DOMRect(r.left, r.top, r.width / scale, r.height / scale);
+  };
+
+  // A touch's position on the scaled picture, mapped back to the canvas's
+  // own pixels, for the toolkit's touch handlers (its mouse handlers read
+  // positions the browser maps through the transform itself).
+  function unscaledTouch(touch, box) {
+    const x = box.left + (touch.clientX - box.left) / scale;
+    const y = box.top + (touch.clientY - box.top) / scale;
+    return {
+      identifier: touch.identifier, target: touch.target,
+      clientX: x, clientY: y, pageX: x + window.scrollX, pageY: y + window.scrollY,
+      screenX: touch.screenX, screenY: touch.screenY,
+      radiusX: touch.radiusX / scale, radiusY: touch.radiusY / scale, force: touch.force,
+    };
+  }
+  function unscaledTouches(event) {
+    const box = boxOf.call(canvas);
+    const lists = {};
+    for (const name of ["touches", "changedTouches", "targetTouches"])
+      lists[name] = Array.from(event[name] || [], function (t) { return unscaledTouch(t, box); });
+    return new Proxy(event, {
+      get: function (target, name) {
+        if (name in lists) return lists[name];
+        const value = target[name];
+        return typeof value === "function" ? value.bind(target) : value;
+      },
+    });
+  }
+  const listen = canvas.addEventListener, unlisten = canvas.removeEventListener;
+  const wrapped = new WeakMap();
+  canvas.addEventListener = function (type, listener, options) {
+    if (/^touch/.test(type) && typeof listener === "function") {
+      if (!wrapped.has(listener)) {
+        wrapped.set(listener, function (event) {
+          return listener.call(this, scale === 1 ? event : unscaledTouches(event));
+        });
+      }
+      listener = wrapped.get(listener);
+    }
+    return listen.call(this, type, listener, options);
+  };
+  canvas.removeEventListener = function (type, listener, options) {
+    return unlisten.call(this, type, wrapped.get(listener) || listener, options);
+  };
+
+  function touchScreen() {
+    return coarse.matches;
+  }
+
+  // The scale that fits the window into the room; a scale at which the
+  // device draws whole pixels is preferred when it gives up little room.
+  function fittingScale(room, size) {
+    const fit = Math.min(room.width / size[0], room.height / size[1]);
+    const ratio = deviceRatio();
+    const whole = Math.floor(fit * ratio) / ratio;
+    return whole >= 0.85 * fit && whole > 0 ? whole : fit;
+  }
+
+  function layout() {
+    const touch = touchScreen();
+    body.classList.toggle("touch", touch);
+    body.dataset.orientation = window.innerHeight >= window.innerWidth ? "portrait" : "landscape";
+    const room = stage.getBoundingClientRect();
+    const size = game ? game.zelvoraWindowSize() : null;
+    // A margin round the window.
+    const want = touch && size
+      ? fittingScale({ width: room.width - 8, height: room.height - 8 }, size) : 1;
+    scale = want;
+    body.dataset.scale = String(scale);
+    canvas.style.width = room.width / scale + "px";
+    canvas.style.height = room.height / scale + "px";
+    canvas.style.transform = scale === 1 ? "" : "scale(" + scale + ")";
+    // Once the browser has laid the page out: the toolkit takes in the
+    // canvas's new size and pixel ratio (its own watch on the canvas's size
+    // misses a change that keeps the device's pixels the same), and the
+    // game's window goes to the middle of it.
+    if (game) {
+      requestAnimationFrame(function () {
+        if (!game || body.dataset.state !== "running") return;
+        game.qtResizeAllScreens(null);
+        game.zelvoraFollowScreen();
+      });
+    }
+  }
+
+  window.addEventListener("resize", layout);
+  if (coarse.addEventListener) coarse.addEventListener("change", layout);
+  layout();
+
+  // ------------------------------------------------------------- the keys
 
   // Keys the game takes that the browser would otherwise act on: the arrows
   // and Space scroll, Enter and Space press a focused control, Tab moves the
@@ -89,69 +293,240 @@
   }, true);
 
   // The game's window keeps the keyboard: the canvas takes the focus when
-  // the game shows and whenever it is clicked (the game's own handling of
+  // the game shows and whenever it is touched (the game's own handling of
   // the press stops the browser from focusing it).
   canvas.addEventListener("pointerdown", function () {
     canvas.focus({ preventScroll: true });
   });
 
+  // The on-screen controls press the keys they show: a keydown (and its
+  // keyup) on the canvas, where the game reads the keyboard, so that the
+  // game cannot tell them from the keyboard's. Held, a control marked
+  // data-repeat repeats as a held key does: after a first pause, at the
+  // keyboard's usual rate.
+  const REPEAT_DELAY_MS = 300;
+  const REPEAT_EVERY_MS = 50;
+  const codes = { ArrowLeft: 37, ArrowUp: 38, ArrowRight: 39, ArrowDown: 40, Enter: 13 };
+
+  function sendKey(type, key, repeat) {
+    canvas.dispatchEvent(new KeyboardEvent(type, {
+      key: key, code: key, keyCode: codes[key], which: codes[key],
+      repeat: repeat, bubbles: true, cancelable: true,
+    }));
+  }
+
+  for (const button of document.querySelectorAll(".pad button")) {
+    const key = button.dataset.key;
+    let pointer = null;
+    let timer = 0;
+    function release() {
+      if (pointer === null) return;
+      pointer = null;
+      clearTimeout(timer);
+      button.classList.remove("held");
+      sendKey("keyup", key, false);
+    }
+    button.addEventListener("pointerdown", function (event) {
+      event.preventDefault();
+      if (pointer !== null || body.dataset.state !== "running") return;
+      pointer = event.pointerId;
+      try {
+        button.setPointerCapture(pointer);
+      } catch (e) {
+        // A pointer the browser has already let go of.
+      }
+      button.classList.add("held");
+      dismissPaused();
+      sendKey("keydown", key, false);
+      if (button.hasAttribute("data-repeat")) {
+        const again = function () {
+          if (pointer === null) return;
+          sendKey("keydown", key, true);
+          timer = setTimeout(again, REPEAT_EVERY_MS);
+        };
+        timer = setTimeout(again, REPEAT_DELAY_MS);
+      }
+    });
+    for (const end of ["pointerup", "pointercancel", "lostpointercapture"])
+      button.addEventListener(end, function (event) {
+        if (event.pointerId === pointer) release();
+      });
+    // No menu, selection or focus of the button's own.
+    button.addEventListener("contextmenu", function (event) {
+      event.preventDefault();
+    });
+  }
+
+  // --------------------------------------------------- a page out of sight
+
+  // Hidden (another tab, another app, the screen off), the page stops the
+  // game's clock as the Pause command does, and when it is seen again says
+  // that the game is paused; continuing is the player's (Enter, the pause
+  // control or the menu). A clock already stopped stays as it is.
+  const paused = document.getElementById("paused");
+  let pausedWatch = 0;
+
+  function dismissPaused() {
+    paused.hidden = true;
+    clearInterval(pausedWatch);
+  }
+
+  document.addEventListener("visibilitychange", function () {
+    if (!game || body.dataset.state !== "running") return;
+    if (document.visibilityState === "hidden") {
+      if (game.zelvoraPageHidden()) {
+        paused.hidden = false;
+        // Gone once the clock runs again, however the player restarts it.
+        clearInterval(pausedWatch);
+        pausedWatch = setInterval(function () {
+          if (game.zelvoraClockRunning()) dismissPaused();
+        }, 250);
+      }
+    }
+  });
+
+  // ------------------------------------------------ what the program says
+
   // Called by the game when its main window has closed (the Exit command):
   // a page cannot close its own tab, so it says that the game has ended.
   window.zelvoraEnded = function () {
+    dismissPaused();
     setState("ended");
   };
   document.getElementById("again").addEventListener("click", function () {
     location.reload();
   });
 
+  // Called by the game with the text of an error it survived: the page's
+  // own message box, over the game until it is dismissed (Enter, Escape or
+  // its button). Meanwhile no key reaches the game.
+  const errorBox = document.getElementById("error");
+  window.zelvoraError = function (text) {
+    document.getElementById("error-text").textContent = String(text);
+    errorBox.hidden = false;
+    document.getElementById("error-ok").focus({ preventScroll: true });
+  };
+  function closeError() {
+    errorBox.hidden = true;
+    canvas.focus({ preventScroll: true });
+  }
+  document.getElementById("error-ok").addEventListener("click", closeError);
+  window.addEventListener("keydown", function (event) {
+    if (errorBox.hidden) return;
+    event.stopPropagation();
+    event.preventDefault();
+    if (event.key === "Enter" || event.key === "Escape" || event.key === " ") closeError();
+  }, true);
+
+  // An error that ends the program: its own abort, or a fault that reached
+  // the page uncaught while the program ran.
+  window.addEventListener("error", function (event) {
+    if (game) fail("stopped", event.message || message(event.error));
+  });
+  window.addEventListener("unhandledrejection", function (event) {
+    if (game) fail("stopped", message(event.reason));
+  });
+
+  // The browser may take the canvas's graphics back (too many contexts, a
+  // driver reset); the toolkit does not get it back by itself.
+  canvas.addEventListener("webglcontextlost", function () {
+    fail("context-lost");
+  });
+
+  // ----------------------------------------------------- a page that keeps
+
+  // The service worker keeps the page's files for offline play. A new
+  // build's worker waits until the player asks for it, so that a page never
+  // runs with files of two builds.
+  const update = document.getElementById("update");
+  function offerUpdate(worker) {
+    update.hidden = false;
+    update.onclick = function () {
+      worker.postMessage("activate");
+    };
+  }
+  if ("serviceWorker" in navigator && window.isSecureContext) {
+    // A new build's worker, once it has kept its files and waits.
+    const watch = function (worker) {
+      if (!worker) return;
+      const ready = function () {
+        if (worker.state === "installed" && navigator.serviceWorker.controller) offerUpdate(worker);
+      };
+      ready();
+      worker.addEventListener("statechange", ready);
+    };
+    navigator.serviceWorker.register("sw.js").then(function (registration) {
+      // None where the browser was told to keep workers out.
+      if (!registration) return;
+      watch(registration.waiting);
+      watch(registration.installing);
+      registration.addEventListener("updatefound", function () {
+        watch(registration.installing);
+      });
+    }, function (error) {
+      console.warn("Zelvora works online only here: " + message(error));
+    });
+    let reloading = false;
+    navigator.serviceWorker.addEventListener("controllerchange", function () {
+      // Only a page that asked for the new version is reloaded into it.
+      if (update.hidden || reloading) return;
+      reloading = true;
+      location.reload();
+    });
+  }
+
+  // ------------------------------------------------------------ the start
+
   async function start() {
     if (typeof WebAssembly !== "object" ||
         typeof WebAssembly.instantiate !== "function") {
-      fail("此浏览器不支持 WebAssembly，或已将其关闭。");
+      fail("no-wasm");
       return;
     }
     if (!hasWebGL()) {
-      fail("此浏览器不支持 WebGL，或已将其关闭。");
+      fail("no-webgl");
       return;
     }
     let module;
     try {
-      const [bytes] = await Promise.all([
-        download(program + ".wasm", function (share) {
-          if (share === null) progress.removeAttribute("value");
-          else progress.value = share;
+      const [compiled] = await Promise.all([
+        compile(program + ".wasm", function (share) {
+          progress.value = share;
         }),
         loadScript(program + ".js"),
       ]);
-      setStatus("正在启动…", "Starting…");
-      progress.removeAttribute("value");
-      module = await WebAssembly.compile(bytes);
+      module = compiled;
     } catch (error) {
-      fail("下载失败：" + error.message);
+      fail(error instanceof DownloadError ? "download" : "stopped", message(error));
       return;
     }
+    setStatus("正在启动…", "Starting…");
+    progress.removeAttribute("value");
     try {
-      await createQtAppInstance({
+      game = await createQtAppInstance({
         qtContainerElements: [canvas],
         qtFontDpi: 96,
         instantiateWasm: function (imports, done) {
           WebAssembly.instantiate(module, imports).then(function (instance) {
             done(instance, module);
           }, function (error) {
-            fail("启动失败：" + error.message);
+            fail("stopped", message(error));
           });
           return {};
         },
         print: function (text) { console.log(text); },
         printErr: function (text) { console.warn(text); },
-        onAbort: function (text) { fail("程序出错：" + text); },
+        onAbort: function (text) { fail("stopped", String(text)); },
       });
     } catch (error) {
-      fail("启动失败：" + (error && error.message ? error.message : error));
+      fail("stopped", message(error));
       return;
     }
     if (body.dataset.state !== "loading") return;
+    // The running program, for the browser's console (and the tests).
+    window.zelvoraModule = game;
     setState("running");
+    layout();
     canvas.focus({ preventScroll: true });
   }
 

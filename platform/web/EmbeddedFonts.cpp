@@ -1,21 +1,64 @@
+#include "platform/EmbeddedFonts.h"
+
+#include <emscripten/em_asm.h>
+
+#include <QDirIterator>
 #include <QFont>
 #include <QFontDatabase>
 #include <QString>
 #include <QStringList>
 
-#include "platform/EmbeddedFonts.h"
+#include "platform/Fonts.h"
+
+namespace {
+
+// The toolkit's own name for its default face here, which the page does
+// not carry: the layouts' Verdana twin has the same Latin letters.
+const char* const DefaultFamily = "Bitstream Vera Sans";
+
+// Ends the program with Text as the reason the page shows.
+[[noreturn]] void Stop(const QString& Text) {
+  const QByteArray text = Text.toUtf8();
+  EM_ASM({ abort(UTF8ToString($0)); }, text.constData());
+  __builtin_unreachable();
+}
+
+}  // namespace
 
 void LoadEmbeddedFonts() {
-  for (const char* file :
-       {":/fonts/zelvora-cjk.ttf", ":/fonts/zelvora-sans.ttf",
-        ":/fonts/zelvora-sans-bold.ttf"})
-    QFontDatabase::addApplicationFont(QString::fromLatin1(file));
-  // The toolkit falls back only on its own bundled Latin faces; a family
-  // the layouts name is followed by the Chinese face, so that characters
-  // the Latin faces lack are drawn from it and not as empty boxes.
+  // Every face the build cut down (tools/web-fonts.py names them).
+  QStringList families;
+  QDirIterator files(QStringLiteral(":/fonts"), QDir::Files);
+  while (files.hasNext()) {
+    const QString file = files.next();
+    const int id = QFontDatabase::addApplicationFont(file);
+    if (id < 0)
+      Stop(QStringLiteral("The font %1 could not be loaded.").arg(file));
+    families += QFontDatabase::applicationFontFamilies(id);
+  }
+  if (families.isEmpty()) Stop(QStringLiteral("The program carries no fonts."));
+
+  // The toolkit falls back only on its own Latin faces, which the page does
+  // not carry; so each family the layouts name is followed by its twin and
+  // then by the Chinese face, which draws every character of the program's
+  // texts (the build checks that).
   const QString chinese = QStringLiteral("WenQuanYi Micro Hei");
-  for (const char* family :
-       {"Arial", "Liberation Sans", "Arimo", "Verdana", "DejaVu Sans",
-        "Bitstream Vera Sans", "MS Sans Serif", "sans-serif"})
-    QFont::insertSubstitution(QString::fromLatin1(family), chinese);
+  if (!families.contains(chinese))
+    Stop(QStringLiteral("The program's Chinese face %1 is missing.")
+             .arg(chinese));
+  const QString latin = StandIns(QStringLiteral("Verdana")).value(0);
+  for (const char* name : {"Arial", "Verdana"}) {
+    const QString family = QString::fromLatin1(name);
+    QStringList twins;
+    for (const QString& twin : StandIns(family))
+      if (families.contains(twin)) twins += twin;
+    for (const QString& twin : StandIns(family))
+      QFont::insertSubstitution(twin, chinese);
+    QFont::insertSubstitutions(family, twins + QStringList{chinese});
+  }
+  QFont::insertSubstitutions(QString::fromLatin1(DefaultFamily),
+                             {latin, chinese});
+  // The canvas's default face and the generic one: Chinese text.
+  for (const char* name : {"MS Sans Serif", "sans-serif"})
+    QFont::insertSubstitution(QString::fromLatin1(name), chinese);
 }

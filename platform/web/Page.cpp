@@ -4,9 +4,8 @@
 #include <emscripten/val.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDesktopServices>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QUrl>
 #include <QWidget>
 
@@ -30,18 +29,16 @@ bool PageHidden() { return TTimer::DisableAll(); }
 
 bool ClockRunning() { return TTimer::AnyEnabled(); }
 
-// Every shown form centred on the screen goes to its new centre.
+// After the page has changed the screen's size (and with it, on a touch
+// screen, the pixel ratio the toolkit draws at): once the toolkit has
+// taken the change in, every shown form centred on the screen goes to its
+// new centre, and every window is drawn afresh.
 void FollowScreen() {
-  for (QWidget* w : QApplication::topLevelWidgets())
+  QCoreApplication::processEvents();
+  for (QWidget* w : QApplication::topLevelWidgets()) {
     if (auto* form = qobject_cast<TForm*>(w)) form->FollowScreen();
-}
-
-void Follow(QScreen* Screen) {
-  QObject::connect(Screen, &QScreen::availableGeometryChanged, qApp,
-                   FollowScreen);
-  // A new scale changes the screen's size in the toolkit's pixels too.
-  QObject::connect(Screen, &QScreen::logicalDotsPerInchChanged, qApp,
-                   FollowScreen);
+    if (w->isVisible()) w->update();
+  }
 }
 
 // Opens the links the program hands the system (the About dialog's) in a
@@ -66,11 +63,10 @@ EMSCRIPTEN_BINDINGS(zelvora_page) {
   emscripten::function("zelvoraWindowSize", &WindowSize);
   emscripten::function("zelvoraPageHidden", &PageHidden);
   emscripten::function("zelvoraClockRunning", &ClockRunning);
+  emscripten::function("zelvoraFollowScreen", &FollowScreen);
 }
 
 void ConnectPage() {
-  for (QScreen* s : QGuiApplication::screens()) Follow(s);
-  QObject::connect(qApp, &QGuiApplication::screenAdded, qApp, Follow);
   auto* opener = new TLinkOpener(qApp);
   for (const char* scheme : {"http", "https", "mailto"})
     QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), opener,
