@@ -14,6 +14,10 @@
 // On Left or Right the central widget fills a 16 x 48 rectangle at a new
 // place and repaints the old and the new place: the least a Qt program can
 // do to show a key.
+//
+// The page calls the functions every program it carries exports
+// (platform/Page.h): here the window's outer size, and its one clock
+// stopped when the page is hidden.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
@@ -51,6 +55,8 @@ class TKeyField : public QWidget {
   }
 
   void Start(int Period) { clock_.start(Period); }
+  bool Running() const { return clock_.isActive(); }
+  void Stop() { clock_.stop(); }
 
   double ticks = 0;
   std::string keys;
@@ -81,10 +87,28 @@ class TKeyField : public QWidget {
 };
 
 TKeyField* field = nullptr;
+QWidget* mainWindow = nullptr;
 
 void Start(int Period) { field->Start(Period); }
 double Ticks() { return field->ticks; }
 std::string Keys() { return field->keys; }
+
+emscripten::val WindowSize() {
+  if (!mainWindow || !mainWindow->isVisible()) return emscripten::val::null();
+  const QSize outer = mainWindow->frameGeometry().size();
+  emscripten::val size = emscripten::val::array();
+  size.call<void>("push", outer.width());
+  size.call<void>("push", outer.height());
+  return size;
+}
+
+bool PageHidden() {
+  const bool running = field->Running();
+  field->Stop();
+  return running;
+}
+
+bool ClockRunning() { return field->Running(); }
 
 }  // namespace
 
@@ -92,6 +116,9 @@ EMSCRIPTEN_BINDINGS(zelvora_bare) {
   emscripten::function("probeStart", &Start);
   emscripten::function("probeTicks", &Ticks);
   emscripten::function("probeKeys", &Keys);
+  emscripten::function("zelvoraWindowSize", &WindowSize);
+  emscripten::function("zelvoraPageHidden", &PageHidden);
+  emscripten::function("zelvoraClockRunning", &ClockRunning);
 }
 
 int main(int argc, char** argv) {
@@ -115,6 +142,7 @@ int main(int argc, char** argv) {
   AddGameMenus(window.menuBar());
   field = new TKeyField;
   window.setCentralWidget(field);
+  mainWindow = &window;
   window.setFixedSize(264, 406);
   const QRect screen = window.screen()->availableGeometry();
   window.move(screen.center() - window.rect().center());

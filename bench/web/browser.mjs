@@ -21,14 +21,27 @@ export const NETWORKS = {
 // Runs in every page before its own scripts: the end of each animation
 // frame that drew (WebGL draw calls; the end is when the callback that drew
 // has returned), the keydowns (their timeStamp and when the page had them),
-// and when <body data-state> became running and the first frame that drew
-// after it.
+// when the WebAssembly was first compiled and instantiated, and when <body
+// data-state> became running and the first frame that drew after it.
 function pageProbe() {
   const rec = {
     frames: [], starts: [], draws: [], keys: [], had: [], handled: [],
-    running: null, first: null,
+    compiled: null, instantiated: null, running: null, first: null,
   };
   Object.defineProperty(window, '__bench', { value: rec });
+  const settled = (name, key) => {
+    const inner = WebAssembly[name];
+    if (typeof inner !== 'function') return;
+    WebAssembly[name] = function () {
+      return inner.apply(this, arguments).then((result) => {
+        if (rec[key] === null) rec[key] = performance.now();
+        return result;
+      });
+    };
+  };
+  settled('compileStreaming', 'compiled');
+  settled('compile', 'compiled');
+  settled('instantiate', 'instantiated');
   let burst = 0;
   // When the animation frame callback running now began.
   let callback = 0;
@@ -152,7 +165,7 @@ export class Browser {
   //   headers         extra request headers (an Accept-Encoding, say)
   // Resolves to { context, page, wire }: wire maps each address the page
   // fetched to its bytes over the wire (headers included) and its
-  // Content-Encoding. The caller closes the context.
+  // Content-Encoding. The caller ends with close().
   async open(program, { network = null, serviceWorkers = 'allow', headers = undefined } = {}) {
     const context = await this.browser.newContext({
       viewport: VIEWPORT, serviceWorkers, extraHTTPHeaders: headers,
@@ -192,6 +205,19 @@ export class Browser {
       await context.close();
       throw new Error(`${program}/ did not show its window (state ${state}) ${errors.join('; ')}`);
     }
-    return { context, page, wire };
+    return { context, page, wire, program };
+  }
+
+  // Closes what open() resolved to, after checking that the page still
+  // runs its program: a page that failed after its first frame (its
+  // program missing a function the page calls, say) measures nothing.
+  async close({ context, page, program }) {
+    const { state, detail } = await page.evaluate(() => ({
+      state: document.body.dataset.state,
+      detail: document.getElementById('detail')?.textContent,
+    }));
+    await context.close();
+    if (state !== 'running')
+      throw new Error(`${program}/ ended ${state} while measured${detail ? ': ' + detail : ''}`);
   }
 }

@@ -9,16 +9,51 @@
 import { NETWORKS } from './browser.mjs';
 import { f2, median, ms, pct, percentile, random, ratio, row, sleep, verdict } from './stats.mjs';
 
-// Navigation (the document's time origin) to the end of the first frame
-// that drew after the page said running, and to running, on the loopback's
-// full speed: one warm-up load of each page, then --loads of each,
-// alternating, each in a fresh context. The game's page as shipped, its
-// service worker let in.
+// A page's start, in ms from navigation (the document's time origin): the
+// WebAssembly downloaded (its response's end), compiled, instantiated, the
+// page running (the program's main() has returned and the page shows its
+// canvas) and the end of the first frame that drew after that.
+const LEGS = ['downloaded', 'compiled', 'instantiated', 'running', 'first'];
+const LEG_NAMES = {
+  downloaded: 'WebAssembly downloaded', compiled: 'compiled', instantiated: 'instantiated',
+  running: 'running (main() done)', first: 'first frame',
+};
+
+function timeline(page) {
+  return page.evaluate(() => ({
+    downloaded: performance.getEntriesByType('resource')
+      .find((e) => e.name.endsWith('/zelvora.wasm'))?.responseEnd ?? null,
+    compiled: window.__bench.compiled,
+    instantiated: window.__bench.instantiated,
+    running: window.__bench.running,
+    first: window.__bench.first,
+  }));
+}
+
+const legMedians = (loads) =>
+  Object.fromEntries(LEGS.map((k) => [k, median(loads.map((x) => x[k]))]));
+const legLine = (game, bare) =>
+  LEGS.map((k) => `${LEG_NAMES[k]} ${f2(game[k])} / ${f2(bare[k])}`).join(', ') + ' ms';
+
+// Rows for a set of loads: the first frame against a goal, then each leg
+// before it.
+function startRows(title, game, bare, goal, met) {
+  const g = legMedians(game), b = legMedians(bare);
+  return [
+    row(title, ms(g.first), ms(b.first), ratio(g.first / b.first), goal, met(g.first, b.first)),
+    ...LEGS.slice(0, -1).map((k) =>
+      row(`  of which to ${LEG_NAMES[k]}`, ms(g[k]), ms(b[k]), ratio(g[k] / b[k]))),
+  ];
+}
+
+// The start on the loopback's full speed: one warm-up load of each page,
+// then --loads of each, alternating, each in a fresh context. The game's
+// page as shipped, its service worker let in.
 export async function measureStartup(b, o, say) {
   const load = async (program) => {
-    const { context, page } = await b.open(program);
-    const r = await page.evaluate(() => ({ running: window.__bench.running, first: window.__bench.first }));
-    await context.close();
+    const opened = await b.open(program);
+    const r = await timeline(opened.page);
+    await b.close(opened);
     return r;
   };
   await load('bare');
@@ -28,18 +63,11 @@ export async function measureStartup(b, o, say) {
     bare.push(await load('bare'));
     game.push(await load('zelvora'));
   }
-  const first = (v) => median(v.map((x) => x.first));
-  const running = (v) => median(v.map((x) => x.running));
-  say(`start-up: running at ${ms(running(game))} / ${ms(running(bare))}, ` +
-    `first frame ${ms(first(game))} / ${ms(first(bare))} (game / bare)`);
-  const r = first(game) / first(bare);
+  say(`start-up, game / bare: ${legLine(legMedians(game), legMedians(bare))}`);
   return {
     data: { bare, game },
-    rows: [
-      row(`navigation to first frame (${o.loads} loads)`, ms(first(game)), ms(first(bare)), ratio(r),
-        '≤ 1.1 ×', verdict(r <= 1.1)),
-      row('  of which to running', ms(running(game)), ms(running(bare)), ratio(running(game) / running(bare))),
-    ],
+    rows: startRows(`navigation to first frame (${o.loads} loads)`, game, bare, '≤ 1.1 ×',
+      (g, b) => verdict(g / b <= 1.1)),
   };
 }
 
@@ -61,12 +89,12 @@ export async function measureFirstFrame(b, o, say) {
     for (const [encodingName, encoding] of Object.entries(ENCODINGS)) {
       const name = `${net}, ${network.latency} ms, ${encodingName}`;
       const load = async (program) => {
-        const { context, page, wire } = await b.open(program, {
+        const opened = await b.open(program, {
           network, headers: encoding === 'gzip' ? { 'Accept-Encoding': 'gzip' } : undefined,
         });
-        const r = await page.evaluate(() => ({ running: window.__bench.running, first: window.__bench.first }));
-        // What the page's service worker had fetched for its cache by then
-        // (the emulation does not slow the worker's own requests).
+        const { page, wire } = opened;
+        const r = await timeline(page);
+        // What the page's service worker had fetched for its cache by then.
         r.kept = await page.evaluate(async () => {
           const kept = [];
           for (const name of await caches.keys())
@@ -74,13 +102,13 @@ export async function measureFirstFrame(b, o, say) {
               kept.push(new URL(request.url).pathname.replace(/^.*\//, '') || './');
           return kept;
         });
-        await context.close();
+        await b.close(opened);
         const wasm = [...wire].find(([url]) => url.endsWith('/zelvora.wasm'));
         if (!wasm) throw new Error(`${program}/: no zelvora.wasm came over the wire`);
         if (wasm[1].encoding !== encoding)
           throw new Error(`${program}/: zelvora.wasm came with Content-Encoding "${wasm[1].encoding}", not ${encoding}`);
         r.bytes = [...wire.values()].reduce((s, w) => s + w.bytes, 0);
-        r.files = Object.fromEntries([...wire].map(([url, w]) => [url.replace(/^.*\//, '') || '/', w.bytes]));
+        r.files = Object.fromEntries([...wire].map(([url, w]) => [url.replace(/^.*\//, '') || './', w.bytes]));
         return r;
       };
       const bare = [], game = [];
@@ -89,17 +117,18 @@ export async function measureFirstFrame(b, o, say) {
         game.push(await load('zelvora'));
       }
       data[name] = { bare, game };
-      const first = (v) => median(v.map((x) => x.first));
       const bytes = (v) => median(v.map((x) => x.bytes));
-      say(`first frame at ${name}: ${ms(first(game))} / ${ms(first(bare))} ` +
-        `(loads ${game.map((x) => f2(x.first)).join(', ')} / ${bare.map((x) => f2(x.first)).join(', ')}); ` +
+      say(`first frame at ${name}, game / bare: ${legLine(legMedians(game), legMedians(bare))} ` +
+        `(first frames ${game.map((x) => f2(x.first)).join(', ')} / ${bare.map((x) => f2(x.first)).join(', ')}); ` +
         `over the wire ${(bytes(game) / 1e6).toFixed(3)} / ${(bytes(bare) / 1e6).toFixed(3)} MB; ` +
         `the service worker had kept ${game.map((x) => x.kept.length).join(', ')} / ` +
         `${bare.map((x) => x.kept.length).join(', ')} files by then` +
         (game.some((x) => x.kept.includes('zelvora.wasm')) ? ', zelvora.wasm among them' : ''));
       const tenMbit = net === '10 Mbit/s';
-      rows.push(row(`first frame at ${name} (${o.firstLoads} loads)`, ms(first(game)), ms(first(bare)),
-        ratio(first(game) / first(bare)), tenMbit ? '≤ 3 s' : '', tenMbit ? verdict(first(game) <= 3000) : ''));
+      const title = `first frame at ${name} (${o.firstLoads} loads)`;
+      const all = startRows(title, game, bare, tenMbit ? '≤ 3 s' : '', (g) => (tenMbit ? verdict(g <= 3000) : ''));
+      // The legs of the Brotli loads; of the gzip loads, the download alone.
+      rows.push(...(encoding === 'br' ? all : all.slice(0, 2)));
     }
   }
   return { data, rows };
@@ -111,7 +140,8 @@ export async function measureFirstFrame(b, o, say) {
 // end of the first frame that drew after the program had the key. Presses
 // that moved no piece are left out.
 async function keyRun(b, o, program, period, seed) {
-  const { context, page } = await b.open(program, { serviceWorkers: 'block' });
+  const opened = await b.open(program, { serviceWorkers: 'block' });
+  const { page } = opened;
   await page.evaluate((p) => window.zelvoraProbe.start(p), period);
   await sleep(1000);
   const next = random(seed);
@@ -128,7 +158,7 @@ async function keyRun(b, o, program, period, seed) {
     handled: window.__bench.handled,
     moved: window.zelvoraProbe.keys(),
   }));
-  await context.close();
+  await b.close(opened);
   if (r.moved.length !== r.keys.length)
     throw new Error(`${program}: the page saw ${r.keys.length} keydowns, the program ${r.moved.length}`);
   const times = [];
@@ -194,14 +224,15 @@ export async function measureKeys(b, o, say) {
 // The clock's ticks per second at 1 ms over --rate-s, from 1 s after it
 // started.
 async function rateRun(b, o, program) {
-  const { context, page } = await b.open(program, { serviceWorkers: 'block' });
+  const opened = await b.open(program, { serviceWorkers: 'block' });
+  const { page } = opened;
   await page.evaluate(() => window.zelvoraProbe.start(1));
   await sleep(1000);
   const read = () => page.evaluate(() => [performance.now(), window.zelvoraProbe.ticks()]);
   const [t0, n0] = await read();
   await sleep(o.rateS * 1000);
   const [t1, n1] = await read();
-  await context.close();
+  await b.close(opened);
   return { ticks: n1 - n0, rate: ((n1 - n0) * 1000) / (t1 - t0) };
 }
 
@@ -225,7 +256,8 @@ export async function measureRate(b, o, say) {
 // browser's (every process under it, /proc) and the page's main thread's
 // (CDP Performance.getMetrics, TaskDuration), each a share of one core.
 async function cpuRun(b, o, program) {
-  const { context, page } = await b.open(program, { serviceWorkers: 'block' });
+  const opened = await b.open(program, { serviceWorkers: 'block' });
+  const { context, page } = opened;
   const cdp = await context.newCDPSession(page);
   await cdp.send('Performance.enable');
   const task = async () => (await cdp.send('Performance.getMetrics')).metrics
@@ -240,7 +272,7 @@ async function cpuRun(b, o, program) {
   const c1 = b.cpuSeconds();
   const wall = Number(process.hrtime.bigint() - w0) * 1e-9;
   const frames = await page.evaluate(() => window.__bench.frames.length);
-  await context.close();
+  await b.close(opened);
   return { browser: (c1 - c0) / wall, main: (m1 - m0) / wall, frames };
 }
 
