@@ -54,6 +54,43 @@ TEST(Form, CentredFormIsCentredOnTheUsableAreaAtEveryShowing) {
   }
 }
 
+// FollowScreen() puts a shown form placed at the screen's centre there
+// again (after its screen changed size under it); a form placed where its
+// layout says, or one not shown, stays where it is.
+TEST(Form, FollowScreenCentresAgainOnlyAShownCentredForm) {
+  struct Case {
+    const char* what;
+    TForm::TPosition position;
+    bool shown;
+    bool centred;
+  };
+  constexpr Case kCases[] = {
+      {"centred and shown", TForm::poScreenCenter, true, true},
+      {"placed by its layout", TForm::poDesigned, true, false},
+      {"centred but hidden", TForm::poScreenCenter, false, false}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    TForm form;
+    form.SetPosition(c.position);
+    form.SetClientWidth(300);
+    form.SetClientHeight(200);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    if (!c.shown) form.hide();
+    const QRect area = form.screen()->availableGeometry();
+    const QPoint moved = area.topLeft() + QPoint(7, 9);
+    form.move(moved);
+    form.FollowScreen();
+    const QRect outer = form.frameGeometry();
+    if (c.centred) {
+      EXPECT_LE(std::abs(outer.center().x() - area.center().x()), 1);
+      EXPECT_LE(std::abs(outer.center().y() - area.center().y()), 1);
+    } else {
+      EXPECT_EQ(form.pos(), moved);
+    }
+  }
+}
+
 // The ways a modal showing ends, and the result each gives.
 struct Ending {
   const char* what;

@@ -32,6 +32,39 @@ TEST(Timer, StartsDisabledAndTicksOnlyWhileEnabled) {
   EXPECT_EQ(ticks, stopped);
 }
 
+// DisableAll() stops every running timer as SetEnabled(false) does, and
+// says whether one ran; AnyEnabled() tells; a destroyed timer is gone from
+// both. Enabling a stopped timer again starts it as before.
+TEST(Timer, DisableAllStopsEveryRunningTimerAndSaysWhetherOneRan) {
+  EXPECT_FALSE(TTimer::AnyEnabled());
+  EXPECT_FALSE(TTimer::DisableAll());
+  TTimer running, idle;
+  int ticks = 0;
+  running.OnTimer = [&](TObject*) { ++ticks; };
+  running.SetInterval(1);
+  running.SetEnabled(true);
+  idle.SetInterval(1);
+  {
+    TTimer gone;
+    gone.SetEnabled(true);
+  }
+  EXPECT_TRUE(TTimer::AnyEnabled());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 1; }));
+
+  EXPECT_TRUE(TTimer::DisableAll());
+  EXPECT_FALSE(running.Enabled());
+  EXPECT_FALSE(idle.Enabled());
+  EXPECT_FALSE(TTimer::AnyEnabled());
+  const int stopped = ticks;
+  QTest::qWait(20);
+  EXPECT_EQ(ticks, stopped);
+  EXPECT_FALSE(TTimer::DisableAll());
+
+  running.SetEnabled(true);
+  EXPECT_TRUE(TTimer::AnyEnabled());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ticks > stopped; }));
+}
+
 TEST(Timer, IntervalZeroGivesNoTicksEvenWhenEnabled) {
   TTimer t;
   int ticks = 0;
