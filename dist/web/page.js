@@ -223,9 +223,10 @@
   const wrapped = new WeakMap();
   canvas.addEventListener = function (type, listener, options) {
     if (/^touch/.test(type) && typeof listener === "function") {
-      if (!wrapped.has(listener)) {
-        wrapped.set(listener, function (event) {
-          return listener.call(this, scale === 1 ? event : unscaledTouches(event));
+      const inner = listener;
+      if (!wrapped.has(inner)) {
+        wrapped.set(inner, function (event) {
+          return inner.call(this, scale === 1 ? event : unscaledTouches(event));
         });
       }
       listener = wrapped.get(listener);
@@ -260,8 +261,11 @@
       ? fittingScale({ width: room.width - 8, height: room.height - 8 }, size) : 1;
     scale = want;
     body.dataset.scale = String(scale);
-    canvas.style.width = room.width / scale + "px";
-    canvas.style.height = room.height / scale + "px";
+    // A whole number of the toolkit's pixels each way: it takes the
+    // canvas's size as whole pixels, and the picture would be stretched by
+    // the fraction it dropped.
+    canvas.style.width = Math.floor(room.width / scale) + "px";
+    canvas.style.height = Math.floor(room.height / scale) + "px";
     canvas.style.transform = scale === 1 ? "" : "scale(" + scale + ")";
     // Once the browser has laid the page out: the toolkit takes in the
     // canvas's new size and pixel ratio (its own watch on the canvas's size

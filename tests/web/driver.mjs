@@ -158,14 +158,17 @@ export class Page {
   // the scale the game's window is drawn at and the device's pixel ratio.
   canvasBox() {
     return this.page.evaluate(() => {
-      const r = document.getElementById('qtcanvas').getBoundingClientRect();
+      // The box shown (the page tells the toolkit the canvas's own box).
+      const r = Element.prototype.getBoundingClientRect.call(document.getElementById('qtcanvas'));
+      // The toolkit is told the device's ratio times the scale.
+      const scale = Number(document.body.dataset.scale || 1);
       return {
         left: r.left,
         top: r.top,
         width: r.width,
         height: r.height,
-        scale: Number(document.body.dataset.scale || 1),
-        ratio: window.devicePixelRatio,
+        scale,
+        ratio: window.devicePixelRatio / scale,
       };
     });
   }

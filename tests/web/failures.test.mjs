@@ -1,0 +1,184 @@
+// What the page says when the game cannot run or stops: each failure with
+// its own heading and words, in Chinese with the English beside it, and a
+// button to try again where that can help; and the program's report of an
+// error it survived, over the game, which goes on once it is dismissed.
+
+import assert from 'node:assert/strict';
+import { after, afterEach, before, beforeEach, describe, test } from 'node:test';
+import * as pic from './picture.mjs';
+import { Harness, LOAD_MS, Page, TEST_MS, WAIT_MS, leftmost, startGame, windowBeforeStart, windowWithField } from './driver.mjs';
+
+const harness = new Harness();
+before(() => harness.start());
+after(() => harness.stop());
+
+// The failure on the page: its kind, what it says, whether it offers to
+// try again, and whether the words are drawn (not a blank section).
+async function failure(p) {
+  await p.waitForState('failed', LOAD_MS);
+  const failed = p.page.locator('#failed');
+  await failed.waitFor({ state: 'visible', timeout: WAIT_MS });
+  const seen = await p.page.evaluate(() => ({
+    kind: document.body.dataset.failure,
+    title: document.getElementById('failed-title').textContent,
+    titleEn: document.getElementById('failed-title-en').textContent,
+    text: document.getElementById('failed-text').textContent,
+    textEn: document.getElementById('failed-text-en').textContent,
+    detail: document.getElementById('detail').textContent,
+    retry: !document.getElementById('retry').hidden,
+  }));
+  assert.ok(await p.page.locator('#loading').isHidden());
+  assert.ok(await p.page.locator('#ended').isHidden());
+  assert.ok(await p.page.locator('#qtcanvas').evaluate((c) => getComputedStyle(c).visibility === 'hidden'));
+  const img = await p.shot(`failed-${seen.kind}`);
+  const box = await p.page.locator('#failed-title').boundingBox();
+  let ink = 0;
+  for (let y = Math.floor(box.y); y < box.y + box.height; y++)
+    for (let x = Math.floor(box.x); x < box.x + box.width; x++) ink += pic.ink(img, x, y) ? 1 : 0;
+  assert.ok(ink > 50, 'the heading is not drawn');
+  return seen;
+}
+
+// Each way the page can fail before the game runs: how to bring it about,
+// and what the page must then say.
+const beforeRunning = [
+  {
+    kind: 'no-wasm',
+    why: /WebAssembly/,
+    init: () => delete window.WebAssembly,
+  },
+  {
+    kind: 'no-webgl',
+    why: /WebGL/,
+    init: () => {
+      const get = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+        return /webgl/i.test(kind) ? null : get.call(this, kind, ...rest);
+      };
+    },
+  },
+  {
+    kind: 'download',
+    why: /connection|网络/,
+    // The server answers the page but not the program.
+    route: (page) => page.route('**/zelvora.wasm', (route) => route.abort('internetdisconnected')),
+    detail: /zelvora\.wasm/,
+  },
+  {
+    kind: 'download',
+    why: /connection|网络/,
+    route: (page) => page.route('**/zelvora.js', (route) => route.fulfill({ status: 503, body: 'gone' })),
+    detail: /zelvora\.js/,
+  },
+];
+
+describe('the page says what went wrong', { timeout: TEST_MS * 10 }, () => {
+  let p;
+  beforeEach(() => {
+    p = null;
+  });
+  afterEach(async () => {
+    await p?.close();
+  });
+
+  const headings = new Map();
+  for (const c of beforeRunning) {
+    test(`${c.kind}${c.detail ? ` (${c.detail.source})` : ''}: its own heading and words`, { timeout: TEST_MS }, async () => {
+      p = await Page.open(harness, `fail-${c.kind}`, { initScript: c.init });
+      if (c.route) await c.route(p.page);
+      await p.page.goto(harness.url);
+      const seen = await failure(p);
+      assert.equal(seen.kind, c.kind);
+      assert.match(seen.title + seen.titleEn + seen.text + seen.textEn, c.why);
+      assert.match(seen.title, /\p{Script=Han}/u, 'no Chinese heading');
+      assert.match(seen.titleEn, /[A-Za-z]{4}/, 'no English heading');
+      if (c.detail) assert.match(seen.detail, c.detail, 'the detail does not name what failed');
+      assert.equal(seen.retry, c.kind === 'download', 'trying again is offered where it cannot help, or not where it can');
+      if (headings.has(seen.title)) assert.equal(headings.get(seen.title), c.kind, 'two failures share a heading');
+      headings.set(seen.title, c.kind);
+    });
+  }
+
+  test('the WebGL check gives its context back', { timeout: TEST_MS }, async () => {
+    // Counts contexts made and given back by the check's canvas (one that
+    // is not the game's).
+    p = await Page.open(harness, 'webgl-check', {
+      initScript: () => {
+        window.contexts = { made: 0, lost: 0 };
+        const get = HTMLCanvasElement.prototype.getContext;
+        HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+          const gl = get.call(this, kind, ...rest);
+          if (gl && /webgl/i.test(kind) && this.id !== 'qtcanvas' && !this.counted) {
+            this.counted = true;
+            window.contexts.made++;
+            this.addEventListener('webglcontextlost', () => window.contexts.lost++);
+          }
+          return gl;
+        };
+      },
+    });
+    await p.load();
+    await p.page.waitForFunction(() => window.contexts.lost === window.contexts.made, null, { timeout: WAIT_MS });
+    assert.ok((await p.page.evaluate(() => window.contexts.made)) >= 1, 'no check was counted');
+  });
+
+  test('a program that stops says so with its reason, and offers to reload', { timeout: TEST_MS }, async () => {
+    p = await Page.open(harness, 'stopped');
+    await p.load();
+    await windowBeforeStart(p, 'before');
+    // The program's own end on an error it cannot go on from: what a
+    // failed check or a trap in its code ends with.
+    await p.page.evaluate(() => setTimeout(() => window.zelvoraModule.abort('a test stopped the program'), 0));
+    const seen = await failure(p);
+    assert.equal(seen.kind, 'stopped');
+    assert.match(seen.detail, /a test stopped the program/);
+    assert.ok(seen.retry);
+    await Promise.all([p.page.waitForNavigation({ timeout: LOAD_MS }), p.page.click('#retry')]);
+    await p.waitForState('running');
+    await windowBeforeStart(p, 'reloaded');
+  });
+
+  test('a lost WebGL context says so and offers to reload', { timeout: TEST_MS }, async () => {
+    p = await Page.open(harness, 'context-lost');
+    await p.load();
+    await windowBeforeStart(p, 'before');
+    const lost = await p.page.evaluate(() => {
+      const c = document.getElementById('qtcanvas');
+      const gl = c.getContext('webgl2') || c.getContext('webgl');
+      const ext = gl && gl.getExtension('WEBGL_lose_context');
+      if (!ext) return false;
+      ext.loseContext();
+      return true;
+    });
+    assert.ok(lost, 'the game\'s context could not be taken away');
+    const seen = await failure(p);
+    assert.equal(seen.kind, 'context-lost');
+    assert.match(seen.titleEn, /picture/i);
+    assert.ok(seen.retry);
+  });
+
+  test('an error the program survives shows in the page\'s box, and the game goes on once it is dismissed', { timeout: TEST_MS }, async () => {
+    p = await Page.open(harness, 'error-box');
+    let win = await startGame(p);
+    await p.press('Enter');
+    win = await windowWithField(p, 'paused');
+    // What the program hands the page for an error it caught.
+    await p.page.evaluate(() => window.zelvoraError('Resource 101 was not found.'));
+    const box = p.page.locator('#error');
+    await box.waitFor({ state: 'visible', timeout: WAIT_MS });
+    assert.equal(await p.page.locator('#error-text').textContent(), 'Resource 101 was not found.');
+    await p.shot('box-shown');
+    // While it shows, no key reaches the game: not Left, and not the Enter
+    // that dismisses the box (it would continue the game).
+    const column = leftmost(win.field.piece);
+    await p.page.keyboard.press('ArrowLeft');
+    await p.page.keyboard.press('Enter');
+    await box.waitFor({ state: 'hidden', timeout: WAIT_MS });
+    assert.equal(await p.state(), 'running');
+    await p.page.waitForTimeout(1200);
+    assert.deepEqual((await windowWithField(p, 'box-gone')).field.piece, win.field.piece, 'a key reached the game behind the box');
+    assert.equal(leftmost(win.field.piece), column);
+    await p.press('ArrowLeft');
+    await windowWithField(p, 'left', (f) => f.piece.length >= 3 && leftmost(f.piece) === column - 1);
+  });
+});
