@@ -2,13 +2,15 @@
 // by tap or click and a few pieces in, on a phone each way up, a tablet and
 // a desktop browser, and the phone at device pixel ratios 1, 2 and 3.
 //
-// Usage: node tests/web/screens.mjs [OUTDIR]   (after make web; OUTDIR
-// defaults to docs/). Each picture is the page as the device shows it.
+// Usage: node tests/web/screens.mjs [OUTDIR [FILE...]]   (after make web;
+// OUTDIR defaults to docs/, and every picture is made unless FILEs are
+// named). Each picture is the page as the device shows it.
 
 import path from 'node:path';
-import { GAME, Harness, Page, SCREENS, START, chooseCommand, root, windowBeforeStart, windowWithField } from './driver.mjs';
+import { GAME, Harness, Page, SCREENS, START, chooseCommand, root, windowBeforeStart } from './driver.mjs';
 
 const out = process.argv[2] || path.join(root, 'docs');
+const only = process.argv.slice(3);
 const shots = [
   ['web-phone.png', 'phone', {}],
   ['web-phone-landscape.png', 'phone-landscape', {}],
@@ -21,6 +23,7 @@ const shots = [
 const harness = await new Harness().start();
 try {
   for (const [file, screen, extra] of shots) {
+    if (only.length && !only.includes(file)) continue;
     SCREENS[`${screen}+`] = { ...SCREENS[screen], ...extra };
     const p = await Page.open(harness, `screens-${path.basename(file, '.png')}`, { screen: `${screen}+` });
     await p.load();
@@ -29,7 +32,7 @@ try {
     // A few rows down, then held still.
     await p.page.waitForTimeout(2500);
     await p.press('Enter');
-    await windowWithField(p, 'paused', (f) => f.piece.length >= 3);
+    await p.frames();
     await p.page.screenshot({ path: path.join(out, file) });
     console.log(path.join(out, file));
     await p.close();
