@@ -16,8 +16,9 @@
 // do to show a key.
 //
 // The page calls the functions every program it carries exports
-// (platform/Page.h): here the window's outer size, and its one clock
-// stopped when the page is hidden.
+// (platform/Page.h): here the window's outer size, its one clock stopped
+// when the page is hidden, and the window put back in the middle of a
+// screen that changed its size.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
@@ -110,6 +111,20 @@ bool PageHidden() {
 
 bool ClockRunning() { return field->Running(); }
 
+// In the middle of its screen, as the game's window shows (the browser's
+// platform shows a new window full screen; setVisible() leaves it as it
+// is).
+void Centre() {
+  const QRect screen = mainWindow->screen()->availableGeometry();
+  mainWindow->move(screen.center() - mainWindow->rect().center());
+}
+
+void FollowScreen() {
+  if (!mainWindow) return;
+  Centre();
+  mainWindow->update();
+}
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(zelvora_bare) {
@@ -119,6 +134,7 @@ EMSCRIPTEN_BINDINGS(zelvora_bare) {
   emscripten::function("zelvoraWindowSize", &WindowSize);
   emscripten::function("zelvoraPageHidden", &PageHidden);
   emscripten::function("zelvoraClockRunning", &ClockRunning);
+  emscripten::function("zelvoraFollowScreen", &FollowScreen);
 }
 
 int main(int argc, char** argv) {
@@ -130,9 +146,7 @@ int main(int argc, char** argv) {
         QFontDatabase::addApplicationFont(fonts.next()));
   QFont::insertSubstitutions(QStringLiteral("Arial"), families);
 
-  // A framed window of the game's size in the middle of the page, as the
-  // game's window shows (the browser's platform shows a new window full
-  // screen; setVisible() leaves it as it is).
+  // A framed window of the game's size in the middle of the page.
   QMainWindow window(
       nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
@@ -144,8 +158,7 @@ int main(int argc, char** argv) {
   window.setCentralWidget(field);
   mainWindow = &window;
   window.setFixedSize(264, 406);
-  const QRect screen = window.screen()->availableGeometry();
-  window.move(screen.center() - window.rect().center());
+  Centre();
   field->setFocus();
 
   PublishProbe();
