@@ -83,7 +83,10 @@ done >"$files"
     echo "RMDir \"\$INSTDIR\\$(winpath "$d")\""
   done
 } >"$remove"
-makensis -V2 -INPUTCHARSET UTF8 -DVERSION_NSH="$build/version/version.nsh" \
+# makensis matches its options (/ifndef, …) with the locale's case rules,
+# and so fails in a Turkish one (dotless i): it runs in the C locale, its
+# script read as UTF-8 all the same.
+LC_ALL=C makensis -V2 -INPUTCHARSET UTF8 -DVERSION_NSH="$build/version/version.nsh" \
   -DICON="$root/resources/zelvora-windows.ico" -DFILES="$files" \
   -DREMOVE="$remove" -DOUTFILE="$build/$name-setup.exe" \
   "$root/dist/windows/zelvora.nsi" >&2
