@@ -7,10 +7,11 @@
 //   node bench/web/wasm-parts.mjs FILE.wasm [--top N]
 //
 // A function's size is its body in the code section. Names are demangled
-// with llvm-cxxfilt when it is there. The groups: Qt's classes by the class
-// (QString, QWidget...), HarfBuzz (hb_), FreeType (FT_, ft_, tt_...), the
-// C and C++ runtimes (std::, __, em...), the game's own code (its T-classes
-// and free functions of the engine, ui and platform), and the rest.
+// with llvm-cxxfilt when it is there. The groups, by the start of a name:
+// Qt's classes each by the class (QString, QWidget...), HarfBuzz (hb_),
+// FreeType (FT_, ft_, tt_...), libpng, zlib, PCRE2, the C++ runtime (std::,
+// __), Emscripten's, the game's classes (T...), the other lower-case names
+// (Qt's painting functions, FreeType's modules, libc...) and the rest.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import { wasmSections } from './download.mjs';
@@ -42,8 +43,12 @@ function functions(bytes) {
     const end = i + size;
     if (id === 2) { // imports: the functions among them come first
       for (let n = leb(); n > 0; --n) {
-        i += leb(); // module
-        i += leb(); // field
+        const skip = () => {
+          const length = leb(); // read before i is: leb() moves it
+          i += length;
+        };
+        skip(); // the module's name
+        skip(); // the field's
         const limits = () => {
           const flags = leb();
           leb();
@@ -101,7 +106,7 @@ function demangle(names) {
 // The library a (demangled) function belongs to.
 function group(name) {
   const m = name.match(/^(?:[\w:<>, ]+ )?(?:\(anonymous namespace\)::)?(Q[A-Z]\w*|hb_\w+?_|FT_|TT_|tt_|ft_|cff_|ps_|af_|sfnt_|png_|z_|deflate|inflate|pcre2_|std::|__cxxabiv1|__|emscripten|T[A-Z]\w*)/);
-  if (!m) return /^[a-z_]/.test(name) ? 'C functions (libc, zlib, …)' : 'other';
+  if (!m) return /^[a-z_]/.test(name) ? 'lower-case names (Qt\'s painting, FreeType, libc…)' : 'other';
   const g = m[1];
   if (g.startsWith('hb_')) return 'HarfBuzz (hb_)';
   if (/^(FT_|TT_|tt_|ft_|cff_|ps_|af_|sfnt_)/.test(g)) return 'FreeType';
