@@ -88,7 +88,7 @@ install: deps-run
 package: deps-package
 	cmake --preset package
 	cmake --build --preset package --target zelvora
-	cd build/package && cpack -G DEB
+	cd build/package && umask 022 && cpack -G DEB
 
 # Installs the package into a clean Debian 12 tree and starts the game there
 # under Xvfb (slow: it downloads a minimal system once).
