@@ -14,7 +14,14 @@
 #
 # Only what the game uses is built: Core, Gui, Widgets, Test (for the
 # cross-built tests), the windows platform plugin and the windowsvista style,
-# with Qt's bundled third-party libraries. Two traps of this source:
+# with Qt's bundled third-party libraries, and with precompiled headers,
+# which shorten the cold build. The widgets, dialogs, text formats, image
+# formats, calendars and the MIME database the game never shows or reads
+# are left out, as in the page's Qt. What a Windows player may rely on, or
+# the windows plugin and style build against, stays in: accessibility, the
+# message box (the error box), the standard dialogs and the item views.
+# Unlike the page's Qt it is built for speed (-O2), not size. Two traps of
+# this source:
 #   - its tarball has no src/3rdparty/wintab, so tablet input is off;
 #   - with Direct2D off, the windows plugin only links with directwrite3
 #     off too: text is drawn through GDI.
@@ -23,12 +30,27 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 
 version=6.4.2
-options="-release -shared -nomake tests -nomake examples -no-pch
- -qt-zlib -qt-pcre -qt-harfbuzz -qt-freetype -qt-libpng -qt-libjpeg
+options="-release -shared -nomake tests -nomake examples
+ -qt-zlib -qt-pcre -qt-harfbuzz -qt-freetype -qt-libpng -no-feature-jpeg
  -no-opengl -no-dbus -no-icu -no-feature-vulkan
  -no-feature-network -no-feature-sql -no-feature-xml -no-feature-concurrent
  -no-feature-printsupport -no-feature-tabletevent
- -no-feature-direct2d -no-feature-directwrite3"
+ -no-feature-direct2d -no-feature-directwrite3
+ -no-feature-mimetype-database -no-feature-style-stylesheet
+ -no-feature-cssparser -no-feature-undocommand
+ -no-feature-textodfwriter -no-feature-textmarkdownreader
+ -no-feature-textmarkdownwriter -no-feature-textbrowser
+ -no-feature-syntaxhighlighter -no-feature-pdf -no-feature-picture
+ -no-feature-gif -no-feature-ico -no-feature-movie
+ -no-feature-imageformat_ppm -no-feature-imageformat_xbm
+ -no-feature-datetimeedit -no-feature-calendarwidget -no-feature-dockwidget
+ -no-feature-mdiarea -no-feature-graphicsview -no-feature-graphicseffect
+ -no-feature-progressdialog -no-feature-inputdialog -no-feature-errormessage
+ -no-feature-wizard -no-feature-splashscreen -no-feature-lcdnumber
+ -no-feature-dial -no-feature-toolbox -no-feature-commandlinkbutton
+ -no-feature-fontcombobox -no-feature-keysequenceedit
+ -no-feature-jalalicalendar -no-feature-hijricalendar
+ -no-feature-islamiccivilcalendar -no-feature-sha3-fast"
 options=$(echo $options)
 say() { echo "windows-qt: $*" >&2; }
 . "$here/qt-build.sh"
