@@ -178,8 +178,11 @@ web-run: web
 	python3 tools/web-serve.py build/web/zelvora $(PORT)
 
 # The page in Debian's headless Chromium, driven by Playwright
-# (tests/web/), against a server on 127.0.0.1 that the test starts.
+# (tests/web/), against a server on 127.0.0.1 that the test starts; with
+# a program that throws (tests/web/throwing_main.cpp) in the game's place
+# for one of them.
 web-test: web deps-web-test
+	ZELVORA_WEB_QT="$(WEB_QT)" cmake --build --preset web --target zelvora_throwing
 	cmake --preset dev
 	cmake --build --preset dev --target zelvora_field
 	cd tests/web && npm ci --no-audit --no-fund

@@ -32,11 +32,16 @@ qt_add_resources(zelvora web_fonts PREFIX /fonts BASE ${font_dir}
 # program's own end on a fatal error, for the browser's console and the
 # page's tests), and room for the toolkit at start. No asyncify: the page's
 # main thread runs no nested event loop (platform/web/FormModal.cpp).
+# Exception catching on, as the program's code is compiled for it: Qt, built
+# without exceptions, adds DISABLE_EXCEPTION_CATCHING=1 to its own link
+# options, and emcc takes the last setting, so this one goes among the
+# libraries, which come after every option on the link line.
 function(zelvora_web_program target)
   target_link_options(${target} PRIVATE
     -sENVIRONMENT=web
     -sEXPORTED_RUNTIME_METHODS=UTF16ToString,stringToUTF16,abort
     -sINITIAL_MEMORY=50MB)
+  target_link_libraries(${target} PRIVATE -sDISABLE_EXCEPTION_CATCHING=0)
 endfunction()
 
 set(page ${CMAKE_BINARY_DIR}/zelvora)
@@ -67,3 +72,6 @@ add_custom_command(OUTPUT ${zip}
     ${PROJECT_SOURCE_DIR}/tools/web-page.py ${PROJECT_SOURCE_DIR}/tools/mkart.py
   COMMENT "The page in ${page} and ${zip}")
 add_custom_target(web_page ALL DEPENDS ${zip})
+
+# A program for the page's tests that throws, in the game's place.
+include(${PROJECT_SOURCE_DIR}/tests/web/throwing.cmake)

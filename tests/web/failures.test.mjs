@@ -4,9 +4,12 @@
 // error it survived, over the game, which goes on once it is dismissed.
 
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
 import { after, afterEach, before, beforeEach, describe, test } from 'node:test';
 import * as pic from './picture.mjs';
-import { Harness, LOAD_MS, Page, TEST_MS, WAIT_MS, leftmost, startGame, windowBeforeStart, windowWithField } from './driver.mjs';
+import { Harness, LOAD_MS, Page, TEST_MS, WAIT_MS, leftmost, startGame, webDir, windowBeforeStart, windowWithField } from './driver.mjs';
 
 const harness = new Harness();
 before(() => harness.start());
@@ -180,5 +183,54 @@ describe('the page says what went wrong', { timeout: TEST_MS * 10 }, () => {
     assert.equal(leftmost(win.field.piece), column);
     await p.press('ArrowLeft');
     await windowWithField(p, 'left', (f) => f.piece.length >= 3 && leftmost(f.piece) === column - 1);
+  });
+});
+
+// The page with a program that throws from its key handler
+// (throwing_main.cpp, built beside the game) in the game's place.
+function throwingPage() {
+  const built = path.join(path.dirname(webDir), 'throwing');
+  assert.ok(fs.existsSync(path.join(built, 'zelvora.wasm')), `no ${built}/zelvora.wasm: build the target zelvora_throwing`);
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zelvora-throwing-'));
+  fs.cpSync(webDir, dir, { recursive: true });
+  for (const name of ['zelvora.js', 'zelvora.wasm']) {
+    fs.copyFileSync(path.join(built, name), path.join(dir, name));
+    for (const suffix of ['.br', '.gz']) fs.rmSync(path.join(dir, name + suffix), { force: true });
+  }
+  return dir;
+}
+
+describe('an error thrown in the running program', { timeout: TEST_MS * 2 }, () => {
+  const thrower = new Harness();
+  let dir;
+  before(async () => {
+    dir = throwingPage();
+    await thrower.start(dir);
+  });
+  after(async () => {
+    await thrower.stop();
+    fs.rmSync(dir, { recursive: true, force: true });
+  });
+
+  test('is caught as on the desktop: the page shows it, and the program goes on to the next', { timeout: TEST_MS }, async () => {
+    const p = await Page.open(thrower, 'thrown');
+    try {
+      await p.load();
+      // A click in the window makes it the active one, as a player's does.
+      const c = await p.canvasBox();
+      await p.page.mouse.click(c.left + c.width / 2, c.top + c.height / 2);
+      const box = p.page.locator('#error');
+      for (const n of [1, 2]) {
+        await p.page.keyboard.press('a');
+        await box.waitFor({ state: 'visible', timeout: WAIT_MS });
+        assert.equal(await p.page.locator('#error-text').textContent(), `key ${n} threw`);
+        assert.equal(await p.state(), 'running', 'the program stopped on an error it catches');
+        await p.page.keyboard.press('Enter');
+        await box.waitFor({ state: 'hidden', timeout: WAIT_MS });
+      }
+      assert.deepEqual(p.errors, []);
+    } finally {
+      await p.close();
+    }
   });
 });
