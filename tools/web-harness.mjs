@@ -10,11 +10,24 @@ import { fileURLToPath } from 'node:url';
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 
 // Serves Folder with tools/web-serve.py on 127.0.0.1 at a free port (or
-// Port). Resolves to { url, stop }: the address it serves, ending in /,
-// and a function that stops it and resolves once it has ended.
+// Port). Resolves to { url, stop, requests }: the address it serves, ending
+// in /, a function that stops it and resolves once it has ended, and the
+// requests answered so far, each { method, path, status }, from its log.
 export async function serve(folder, port = 0) {
   const child = spawn('python3', [path.join(root, 'tools/web-serve.py'), folder, String(port)], {
-    stdio: ['ignore', 'pipe', 'ignore'],
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  const requests = [];
+  let log = '';
+  child.stderr.on('data', (d) => {
+    log += d;
+    let nl;
+    while ((nl = log.indexOf('\n')) >= 0) {
+      const line = log.slice(0, nl);
+      log = log.slice(nl + 1);
+      const m = /"(\w+) (\S+) HTTP\/[\d.]+" (\d{3})/.exec(line);
+      if (m) requests.push({ method: m[1], path: m[2], status: Number(m[3]) });
+    }
   });
   const url = await new Promise((resolve, reject) => {
     let out = '';
@@ -31,7 +44,7 @@ export async function serve(folder, port = 0) {
       child.once('exit', resolve);
       child.kill('SIGTERM');
     });
-  return { url, stop, pid: child.pid };
+  return { url, stop, pid: child.pid, requests };
 }
 
 // Launch options for Playwright's chromium.launch() or launchServer():

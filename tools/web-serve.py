@@ -11,10 +11,13 @@ as application/wasm (the browser compiles it while it streams in only with
 that type) and scripts as text/javascript. Where the build wrote a
 compressed copy beside a file (NAME.br, NAME.gz) and the browser accepts
 that encoding, the copy is served as the file, with its Content-Encoding,
-as a host set up for it does. Requests are logged on standard error. It
+as a host set up for it does. A request that names the time of the copy
+it holds (If-Modified-Since) gets 304 Not Modified when the file has not
+changed since, compressed or not. Requests are logged on standard error. It
 runs until it is stopped (Ctrl+C or a signal).
 """
 
+import datetime
 import email.utils
 import functools
 import http.server
@@ -56,10 +59,29 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                     return self.send_compressed(path, path + suffix, encoding)
         return super().send_head()
 
+    def unchanged_since_asked(self, mtime):
+        """Whether the request's If-Modified-Since is not older than mtime."""
+        asked = self.headers.get("If-Modified-Since")
+        if not asked or "If-None-Match" in self.headers:
+            return False
+        try:
+            since = email.utils.parsedate_to_datetime(asked)
+        except (TypeError, ValueError, IndexError, OverflowError):
+            return False
+        if since.tzinfo is None:
+            since = since.replace(tzinfo=datetime.timezone.utc)
+        return int(mtime) <= since.timestamp()
+
     def send_compressed(self, path, packed, encoding):
         f = open(packed, "rb")
         try:
             stat = os.fstat(f.fileno())
+            if self.unchanged_since_asked(stat.st_mtime):
+                f.close()
+                self.send_response(304)
+                self.send_header("Vary", "Accept-Encoding")
+                self.end_headers()
+                return None
             self.send_response(200)
             self.send_header("Content-Type", self.guess_type(path))
             self.send_header("Content-Encoding", encoding)

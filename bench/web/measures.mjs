@@ -76,10 +76,10 @@ export async function measureStartup(b, o, say) {
 // alone (the request's Accept-Encoding), --first-loads of each, alternating.
 // Each load checks that the WebAssembly came compressed as asked, counts
 // the bytes that came over the wire and notes what the page's service
-// worker had fetched for itself by the first frame: the worker starts with
-// the page and fetches every file again for its cache, beside the page's
-// own requests, and the emulation, which is the page's, does not throttle
-// it; on a real connection the two share the bandwidth.
+// worker had kept by the first frame: the page registers it once the game
+// runs, and it keeps the files the page has fetched, checked with the
+// server, so it should have kept none by then and cost the first frame
+// nothing.
 const ENCODINGS = { Brotli: 'br', gzip: 'gzip' };
 
 export async function measureFirstFrame(b, o, say) {

@@ -449,7 +449,11 @@
       worker.postMessage("activate");
     };
   }
-  if ("serviceWorker" in navigator && window.isSecureContext) {
+  // Registered once the game runs, so that the worker's copies of the files
+  // never share the connection with the page's own first download, and
+  // find them in the browser's cache (sw.js).
+  function keepForOffline() {
+    if (!("serviceWorker" in navigator && window.isSecureContext)) return;
     // A new build's worker, once it has kept its files and waits.
     const watch = function (worker) {
       if (!worker) return;
@@ -487,19 +491,21 @@
       fail("no-wasm");
       return;
     }
+    // The downloads start before the WebGL check, which takes a moment.
+    const downloads = Promise.all([
+      compile(program + ".wasm", function (share) {
+        progress.value = share;
+      }),
+      loadScript(program + ".js"),
+    ]);
     if (!hasWebGL()) {
+      downloads.catch(function () {});
       fail("no-webgl");
       return;
     }
     let module;
     try {
-      const [compiled] = await Promise.all([
-        compile(program + ".wasm", function (share) {
-          progress.value = share;
-        }),
-        loadScript(program + ".js"),
-      ]);
-      module = compiled;
+      [module] = await downloads;
     } catch (error) {
       fail(error instanceof DownloadError ? "download" : "stopped", message(error));
       return;
@@ -532,6 +538,7 @@
     setState("running");
     layout();
     canvas.focus({ preventScroll: true });
+    keepForOffline();
   }
 
   start();

@@ -14,11 +14,13 @@ const PREFIX = "zelvora-";
 const CACHE = PREFIX + BUILD;
 
 self.addEventListener("install", function (event) {
-  // Fetched afresh, past the browser's HTTP cache, so that a new build
-  // never keeps an old file.
+  // Each file checked with the server before it is kept, so that a new
+  // build never keeps an old file; a file the browser already holds and
+  // the server says is unchanged (the page has just downloaded them all)
+  // is not downloaded again.
   event.waitUntil(caches.open(CACHE).then(function (cache) {
     return cache.addAll(FILES.map(function (file) {
-      return new Request(file, { cache: "reload" });
+      return new Request(file, { cache: "no-cache" });
     }));
   }));
 });

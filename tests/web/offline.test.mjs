@@ -43,17 +43,20 @@ function rebuild(dir) {
 }
 
 // Waits until the page's service worker controls it and has kept every
-// file of its build.
+// file of its build. (Polled from here: waitForFunction takes the promise
+// an async check returns for a truthy answer.)
 async function kept(p) {
-  await p.page.waitForFunction(
-    async () => {
+  const end = Date.now() + LOAD_MS;
+  for (;;) {
+    const done = await p.page.evaluate(async () => {
       if (!navigator.serviceWorker.controller) return false;
       const names = await caches.keys();
       return names.some((n) => n === `zelvora-${document.body.dataset.build}`);
-    },
-    null,
-    { timeout: LOAD_MS, polling: 200 },
-  );
+    });
+    if (done) return;
+    assert.ok(Date.now() < end, 'the service worker did not take the page over');
+    await p.page.waitForTimeout(200);
+  }
 }
 
 describe('the page kept on the device', { timeout: TEST_MS * 10 }, () => {
@@ -87,6 +90,24 @@ describe('the page kept on the device', { timeout: TEST_MS * 10 }, () => {
     await p.press('ArrowLeft');
     await windowWithField(p, 'left', (f) => piece(f) && leftmost(f.piece) < column);
     assert.deepEqual(p.errors.filter((e) => !/Failed to load resource|ERR_CONNECTION_REFUSED/.test(e)), []);
+  });
+
+  test('a first visit downloads the program once: the worker keeps the copy the page fetched', { timeout: TEST_MS }, async () => {
+    dir = copyPage();
+    server = await serve(dir);
+    p = await Page.open(harness, 'one-download', { serviceWorkers: 'allow' });
+    await p.load(server.url);
+    await kept(p);
+    const wasm = server.requests.filter((r) => r.path === '/zelvora.wasm');
+    assert.equal(wasm.filter((r) => r.status === 200).length, 1, `the program was sent more than once: ${JSON.stringify(wasm)}`);
+    // What the worker kept is the whole program.
+    const sizes = await p.page.evaluate(async () => {
+      const cache = await caches.open(`zelvora-${document.body.dataset.build}`);
+      const kept = await cache.match('zelvora.wasm');
+      return { kept: (await kept.arrayBuffer()).byteLength, built: Number(document.body.dataset.wasmBytes) };
+    });
+    assert.ok(sizes.built > 0, 'the page names no program size');
+    assert.equal(sizes.kept, sizes.built);
   });
 
   test('a new build replaces the old one when the player takes it', { timeout: TEST_MS }, async () => {
