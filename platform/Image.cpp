@@ -44,12 +44,19 @@ void TImage::Update() {
   Flush();
 }
 
-// Turns all the drawing since the last flush into one repaint.
+// Turns all the drawing since the last flush into one repaint. At a ratio
+// that is not a whole number a device pixel on the changed area's edge
+// also shows part of the pixel beside it, and the toolkit may leave it out
+// of the repaint: one more pixel all round takes it in.
 void TImage::Flush() {
   flushPending_ = false;
   lastFlush_.start();
   const TRect r = picture_->Bitmap()->Canvas()->TakeChanged();
-  if (!r.IsEmpty()) update(QRect(r.Left, r.Top, r.Width(), r.Height()));
+  if (r.IsEmpty()) return;
+  QRect changed(r.Left, r.Top, r.Width(), r.Height());
+  const double ratio = devicePixelRatioF();
+  if (ratio != std::floor(ratio)) changed.adjust(-1, -1, 1, 1);
+  update(changed);
 }
 
 void TImage::paintEvent(QPaintEvent* Event) {

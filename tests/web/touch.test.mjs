@@ -255,6 +255,33 @@ describe('the page on a touch screen', { timeout: TEST_MS * 20 }, () => {
     noErrors();
   });
 
+  test('across, at a fraction of a pixel: a moving piece leaves nothing of itself behind', { timeout: TEST_MS }, async () => {
+    p = await Page.open(harness, 'no-seams', { screen: 'phone' });
+    await startGame(p);
+    await p.touchControl('Enter');
+    await fieldShown(p, 'paused');
+    await p.page.setViewportSize(SCREENS['phone-landscape'].viewport);
+    await p.page.waitForFunction(() => document.body.dataset.orientation === 'landscape');
+    await p.frames();
+    const box = await p.canvasBox();
+    assert.notEqual(box.scale * box.ratio, Math.round(box.scale * box.ratio), 'a whole number of device pixels to a pixel');
+    // Each move repaints only the cells it changed; the page after them
+    // must be what the whole window drawn afresh is.
+    for (const key of ['ArrowLeft', 'ArrowDown', 'ArrowUp', 'ArrowRight', 'ArrowRight', 'ArrowDown', 'ArrowUp', 'ArrowLeft'])
+      await p.touchControl(key);
+    const moved = await p.shot('moved');
+    await p.page.evaluate(() => window.zelvoraModule.zelvoraFollowScreen());
+    await p.frames();
+    const afresh = await p.shot('afresh');
+    const r = box.ratio;
+    let stale = 0;
+    for (let y = Math.floor(box.top * r); y < Math.ceil((box.top + box.height) * r); y++)
+      for (let x = Math.floor(box.left * r); x < Math.ceil((box.left + box.width) * r); x++)
+        stale += pic.pixel(moved, x, y) !== pic.pixel(afresh, x, y) ? 1 : 0;
+    assert.equal(stale, 0, `${stale} device pixels left from before the moves`);
+    noErrors();
+  });
+
   test('a double tap and a pinch leave the page as it is', { timeout: TEST_MS }, async () => {
     p = await Page.open(harness, 'no-zoom', { screen: 'phone' });
     await p.load();
