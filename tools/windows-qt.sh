@@ -19,7 +19,9 @@
 # formats, calendars and the MIME database the game never shows or reads
 # are left out, as in the page's Qt. What a Windows player may rely on, or
 # the windows plugin and style build against, stays in: accessibility, the
-# message box (the error box), the standard dialogs and the item views.
+# message box (the error box), the standard dialogs and the item views,
+# and the input dialog, whose header the windowsvista style includes
+# whatever the features.
 # Unlike the page's Qt it is built for speed (-O2), not size. Two traps of
 # this source:
 #   - its tarball has no src/3rdparty/wintab, so tablet input is off;
@@ -45,7 +47,7 @@ options="-release -shared -nomake tests -nomake examples
  -no-feature-imageformat_ppm -no-feature-imageformat_xbm
  -no-feature-datetimeedit -no-feature-calendarwidget -no-feature-dockwidget
  -no-feature-mdiarea -no-feature-graphicsview -no-feature-graphicseffect
- -no-feature-progressdialog -no-feature-inputdialog -no-feature-errormessage
+ -no-feature-progressdialog -no-feature-errormessage
  -no-feature-wizard -no-feature-splashscreen -no-feature-lcdnumber
  -no-feature-dial -no-feature-toolbox -no-feature-commandlinkbutton
  -no-feature-fontcombobox -no-feature-keysequenceedit
