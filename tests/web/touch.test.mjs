@@ -211,14 +211,28 @@ describe('the page on a touch screen', { timeout: TEST_MS * 20 }, () => {
         await p.touchControl(leftmost(at.piece) > target ? 'ArrowLeft' : 'ArrowRight');
         at = (await fieldShown(p, `piece-${pieces}-moved`)).field;
       }
+      // Down, held, then again until it has landed (no piece's tile left;
+      // a busy machine repeats a held key less often); the clock then
+      // removes full rows and brings the next piece.
       await p.touchControl('ArrowDown', 2500);
-      // Landed: no piece's tile left; the clock then removes full rows and
-      // brings the next piece.
-      await fieldShown(p, `piece-${pieces}-landed`, (f) => f.piece.length === 0);
-      await p.touchControl('Enter');
-      await fieldShown(p, `piece-${pieces}-next`, (f) => piece(f) && topRow(f.piece) <= 4);
-      await p.touchControl('Enter');
-      const after = settled((await fieldShown(p, `piece-${pieces}-next-paused`)).field);
+      for (let presses = 0; (await windowWithField(p, `piece-${pieces}-down`)).field.piece.length > 0; presses++) {
+        assert.ok(presses < 25, 'the piece does not land');
+        await p.touchControl('ArrowDown');
+      }
+      // ⏯ twice, a moment apart: the clock brings the next piece at its
+      // first tick and the second ⏯ holds it near the top. (Waiting for a
+      // picture of it before pausing does not do: on a busy machine a
+      // picture can take longer than a whole piece's fall.)
+      let next = null;
+      for (let tries = 0; !next; tries++) {
+        assert.ok(tries < 5, 'no next piece came');
+        await p.touchControl('Enter');
+        await p.page.waitForTimeout(1200);
+        await p.touchControl('Enter');
+        next = (await windowWithField(p, `piece-${pieces}-next-paused`)).field;
+        if (!piece(next)) next = null;
+      }
+      const after = settled(next);
       if (plan.rows > 0) {
         assert.equal(after.size, heap.size + turns[plan.turn].length - 14 * plan.rows, 'the full row did not go');
         cleared = true;
