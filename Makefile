@@ -142,7 +142,7 @@ fresh-check-web:
 
 # Zelvora for 64-bit Windows, cross-built here: Qt for Windows from Debian's
 # own source, built once into ~/.cache/zelvora (about 40 minutes on two
-# cores; an interrupted build resumes), then the game against it, then
+# shared cores; an interrupted build resumes), then the game against it, then
 # build/windows/Zelvora-<version>-win64.zip and -setup.exe
 # (tools/windows-package.sh). Needs root, like every target that installs.
 WINDOWS_QT = $(shell sh tools/windows-qt.sh --print-prefix)
