@@ -78,33 +78,52 @@ function folderFiles(folder) {
 const SECTION_NAMES = ['custom', 'type', 'import', 'function', 'table', 'memory',
   'global', 'export', 'start', 'element', 'code', 'data', 'data count'];
 
+// Reads a WebAssembly file's bytes in order from just after its header;
+// `at` is where the next read starts.
+export class WasmReader {
+  constructor(bytes) {
+    this.bytes = bytes;
+    this.at = 8;
+  }
+
+  byte() {
+    return this.bytes[this.at++];
+  }
+
+  // An unsigned LEB128 number.
+  leb() {
+    let value = 0, shift = 0, byte;
+    do {
+      byte = this.bytes[this.at++];
+      value += (byte & 0x7f) * 2 ** shift;
+      shift += 7;
+    } while (byte & 0x80);
+    return value;
+  }
+
+  // The next N bytes as text.
+  text(n) {
+    const t = this.bytes.subarray(this.at, this.at + n).toString();
+    this.at += n;
+    return t;
+  }
+}
+
 // The bytes of each section of a WebAssembly file (custom sections by their
 // names).
 export function wasmSections(file) {
   const b = fs.readFileSync(file);
   if (b.readUInt32LE(0) !== 0x6d736100) throw new Error(`${file} is no WebAssembly`);
-  let i = 8;
-  const leb = () => {
-    let value = 0, shift = 0, byte;
-    do {
-      byte = b[i++];
-      value += (byte & 0x7f) * 2 ** shift;
-      shift += 7;
-    } while (byte & 0x80);
-    return value;
-  };
+  const r = new WasmReader(b);
   const out = {};
-  while (i < b.length) {
-    const id = b[i++];
-    const size = leb();
-    const start = i;
+  while (r.at < b.length) {
+    const id = r.byte();
+    const size = r.leb();
+    const start = r.at;
     let name = SECTION_NAMES[id] ?? `section ${id}`;
-    if (id === 0) {
-      const n = leb();
-      name = `custom "${b.subarray(i, i + n).toString()}"`;
-    }
+    if (id === 0) name = `custom "${r.text(r.leb())}"`;
     out[name] = (out[name] || 0) + size;
-    i = start + size;
+    r.at = start + size;
   }
   return out;
 }

@@ -14,7 +14,7 @@
 // (Qt's painting functions, FreeType's modules, libc...) and the rest.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import { wasmSections } from './download.mjs';
+import { WasmReader, wasmSections } from './download.mjs';
 
 function usage(why) {
   console.error(`wasm-parts.mjs: ${why}\nusage: node bench/web/wasm-parts.mjs FILE.wasm [--top N]`);
@@ -24,72 +24,54 @@ function usage(why) {
 // The bodies' sizes and the names (the "name" section's function names),
 // by function index.
 function functions(bytes) {
-  let i = 8;
-  const leb = () => {
-    let value = 0, shift = 0, byte;
-    do {
-      byte = bytes[i++];
-      value += (byte & 0x7f) * 2 ** shift;
-      shift += 7;
-    } while (byte & 0x80);
-    return value;
-  };
+  const r = new WasmReader(bytes);
+  const leb = () => r.leb();
   let imported = 0;
   const sizes = [];
   const names = new Map();
-  while (i < bytes.length) {
-    const id = bytes[i++];
+  while (r.at < bytes.length) {
+    const id = r.byte();
     const size = leb();
-    const end = i + size;
+    const end = r.at + size;
     if (id === 2) { // imports: the functions among them come first
       for (let n = leb(); n > 0; --n) {
-        const skip = () => {
-          const length = leb(); // read before i is: leb() moves it
-          i += length;
-        };
-        skip(); // the module's name
-        skip(); // the field's
+        r.text(leb()); // the module's name
+        r.text(leb()); // the field's
         const limits = () => {
           const flags = leb();
           leb();
           if (flags & 1) leb();
         };
-        switch (bytes[i++]) {
+        switch (r.byte()) {
           case 0: leb(); ++imported; break; // a function: its type
-          case 1: i++; limits(); break; // a table: its element type, limits
+          case 1: r.at++; limits(); break; // a table: its element type, limits
           case 2: limits(); break; // a memory
-          case 3: i += 2; break; // a global: its type, mutability
-          case 4: i++; leb(); break; // a tag
+          case 3: r.at += 2; break; // a global: its type, mutability
+          case 4: r.at++; leb(); break; // a tag
         }
       }
     } else if (id === 10) {
       for (let n = leb(); n > 0; --n) {
         const body = leb();
         sizes.push(body);
-        i += body;
+        r.at += body;
       }
     } else if (id === 0) {
-      const n = leb();
-      const name = bytes.subarray(i, i + n).toString();
-      i += n;
-      if (name === 'name') {
-        while (i < end) {
-          const sub = bytes[i++];
-          const subSize = leb();
-          const subEnd = i + subSize;
+      if (r.text(leb()) === 'name') {
+        while (r.at < end) {
+          const sub = r.byte();
+          const subEnd = leb() + r.at;
           if (sub === 1) {
             for (let k = leb(); k > 0; --k) {
               const index = leb();
-              const len = leb();
-              names.set(index, bytes.subarray(i, i + len).toString());
-              i += len;
+              names.set(index, r.text(leb()));
             }
           }
-          i = subEnd;
+          r.at = subEnd;
         }
       }
     }
-    i = end;
+    r.at = end;
   }
   return sizes.map((size, k) => ({ size, name: names.get(imported + k) ?? `function ${imported + k}` }));
 }
