@@ -20,6 +20,7 @@
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
@@ -63,6 +64,14 @@ export const SCREENS = {
   tablet: { viewport: { width: 820, height: 1180 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
   'tablet-landscape': { viewport: { width: 1180, height: 820 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
 };
+
+// A copy of the built page in a folder of its own, for a test that changes
+// its files or stops its server.
+export function copyPage() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zelvora-page-'));
+  fs.cpSync(webDir, dir, { recursive: true });
+  return dir;
+}
 
 // The page's server and the browser, one of each for a test file.
 export class Harness {

@@ -5,11 +5,10 @@
 
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { after, afterEach, before, beforeEach, describe, test } from 'node:test';
 import * as pic from './picture.mjs';
-import { Harness, LOAD_MS, Page, TEST_MS, WAIT_MS, leftmost, startGame, webDir, windowBeforeStart, windowWithField } from './driver.mjs';
+import { Harness, LOAD_MS, Page, TEST_MS, WAIT_MS, copyPage, leftmost, startGame, webDir, windowBeforeStart, windowWithField } from './driver.mjs';
 
 const harness = new Harness();
 before(() => harness.start());
@@ -191,8 +190,7 @@ describe('the page says what went wrong', { timeout: TEST_MS * 10 }, () => {
 function throwingPage() {
   const built = path.join(path.dirname(webDir), 'throwing');
   assert.ok(fs.existsSync(path.join(built, 'zelvora.wasm')), `no ${built}/zelvora.wasm: build the target zelvora_throwing`);
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zelvora-throwing-'));
-  fs.cpSync(webDir, dir, { recursive: true });
+  const dir = copyPage();
   for (const name of ['zelvora.js', 'zelvora.wasm']) {
     fs.copyFileSync(path.join(built, name), path.join(dir, name));
     for (const suffix of ['.br', '.gz']) fs.rmSync(path.join(dir, name + suffix), { force: true });

@@ -14,8 +14,8 @@ import { after, afterEach, before, beforeEach, describe, test } from 'node:test'
 import { chromium } from 'playwright-core';
 import { chromiumOptions, serve } from '../../tools/web-harness.mjs';
 import {
-  GAME, Harness, LOAD_MS, Page, START, TEST_MS, WAIT_MS, chooseCommand, leftmost, lowest, root, startGame,
-  webDir, windowBeforeStart, windowWithField,
+  GAME, Harness, LOAD_MS, Page, START, TEST_MS, WAIT_MS, chooseCommand, copyPage, leftmost, lowest, root, startGame,
+  windowBeforeStart, windowWithField,
 } from './driver.mjs';
 
 const harness = new Harness();
@@ -23,13 +23,6 @@ before(() => harness.start());
 after(() => harness.stop());
 
 const piece = (f) => f.piece.length >= 3;
-
-// A copy of the built page in a folder of its own.
-function copyPage() {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zelvora-page-'));
-  fs.cpSync(webDir, dir, { recursive: true });
-  return dir;
-}
 
 // Makes the page in Dir a new build, as a changed page.js would: the
 // build's own finishing step run on a changed copy of the page's sources.
