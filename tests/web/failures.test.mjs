@@ -214,9 +214,13 @@ describe('an error thrown in the running program', { timeout: TEST_MS * 2 }, () 
     const p = await Page.open(thrower, 'thrown');
     try {
       await p.load();
-      // A click in the window makes it the active one, as a player's does.
+      // A click in the window, once it shows, makes it the active one, as
+      // a player's does.
+      await p.page.waitForFunction(() => window.zelvoraModule.zelvoraWindowSize() !== null, null, { timeout: WAIT_MS });
+      await p.frames();
       const c = await p.canvasBox();
       await p.page.mouse.click(c.left + c.width / 2, c.top + c.height / 2);
+      await p.frames();
       const box = p.page.locator('#error');
       for (const n of [1, 2]) {
         await p.page.keyboard.press('a');
