@@ -216,8 +216,13 @@ describe('the page', { timeout: TEST_MS * 10 }, () => {
       (f) => play(f, 2, 19).includes(1) && play(f, 9, 12).includes('other'),
       90_000,
     );
-    const heap = play(lost.field, 2, 19).filter((c) => c === 1).length;
-    assert.ok(heap >= 20, `only ${heap} settled cells`);
+    // With no key pressed, every piece falls in the same columns and comes
+    // to rest on the heap, so the heap stands in every row from the floor up
+    // to where the new piece (rows 2 to 4) found no room, however thin it
+    // is. Rows 9 to 12 lie under the text.
+    const heapRows = [4, 5, 6, 7, 8, 13, 14, 15, 16, 17, 18, 19];
+    const bare = heapRows.filter((r) => !play(lost.field, r, r).includes(1));
+    assert.deepEqual(bare, [], `rows of the heap with no settled cell: ${bare}`);
     noErrors();
   });
 
