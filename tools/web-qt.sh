@@ -61,8 +61,18 @@ toolchain=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
 emversion=$(tr -d '"' </usr/share/emscripten/emscripten-version.txt 2>/dev/null || true)
 say() { echo "web-qt: $*" >&2; }
 . "$here/qt-build.sh"
+[ -f "$toolchain" ] || { say "Debian's emscripten is not installed ($toolchain)"; exit 1; }
+# The clang that emcc runs, as Debian's emscripten is configured: its
+# LLVM_ROOT and version suffix (clang-14 from the clang-14 package, which
+# the emscripten package depends on; a plain "clang" need not be installed).
+clang_root=$(em-config LLVM_ROOT 2>/dev/null || true)
+clang_suffix=$(em-config CLANG_ADD_VERSION 2>/dev/null || true)
+case $clang_suffix in
+  '' | None) clang=$clang_root/clang ;;
+  *) clang=$clang_root/clang-$clang_suffix ;;
+esac
 # The patches below are part of the id: another patch is another Qt.
-id=$(qt_id "emscripten $emversion" "$(tool_version clang --version)" \
+id=$(qt_id "emscripten $emversion" "$(tool_version "$clang" --version)" \
   "$(tool_version wasm-opt --version)" "$(sed -n '/^patch_source()/,/^}/p' "$0")")
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/zelvora/qt-$version-wasm-$id
 prefix=$cache/prefix
@@ -81,7 +91,6 @@ case ${1:-} in
 esac
 [ -f "$prefix/.zelvora-complete" ] && { echo "$prefix"; exit 0; }
 
-[ -f "$toolchain" ] || { say "Debian's emscripten is not installed ($toolchain)"; exit 1; }
 qt_lock
 
 # The source as linked copies of the shared one's files, patched where
