@@ -98,14 +98,20 @@ qt_lock
 # source stays as it was:
 #   - the plugin's font resource is cut out of its CMake file;
 #   - the common style's private header gets the QHash it uses, which it
-#     has from other headers only while the item views are built.
+#     has from other headers only while the item views are built;
+#   - the plugin's clipboard no longer asks the browser for the clipboard
+#     permissions at start: it drops the answers unread, and WebKit rejects
+#     the names it does not know, a rejection that nothing handled.
 patch_source() {
   sed -i '/^# Resources:$/,/^)$/d; /^qt_internal_add_resource(QWasmIntegrationPlugin "wasmfonts"$/,/^)$/d' \
     "$1/src/plugins/platforms/wasm/CMakeLists.txt" &&
     ! grep -q wasmfonts "$1/src/plugins/platforms/wasm/CMakeLists.txt" &&
     sed -i 's|^#include "qstyleoption.h"$|&\n#include <QtCore/qhash.h>|' \
       "$1/src/widgets/styles/qcommonstyle_p.h" &&
-    grep -q '^#include <QtCore/qhash.h>$' "$1/src/widgets/styles/qcommonstyle_p.h"
+    grep -q '^#include <QtCore/qhash.h>$' "$1/src/widgets/styles/qcommonstyle_p.h" &&
+    sed -i '/^    if (hasClipboardApi && hasPermissionsApi && !isFirefox)$/,/^        initClipboardPermissions();$/d' \
+      "$1/src/plugins/platforms/wasm/qwasmclipboard.cpp" &&
+    [ "$(grep -c 'initClipboardPermissions()' "$1/src/plugins/platforms/wasm/qwasmclipboard.cpp")" = 1 ]
 }
 if [ ! -f "$cache/src/.zelvora-patched" ]; then
   shared=$(sh "$here/qt-source.sh")
