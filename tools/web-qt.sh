@@ -21,8 +21,8 @@
 # libraries (FreeType and HarfBuzz draw the Chinese text; the art is a BMP
 # and the icon a PNG). Every widget, dialog, model, image format and text
 # format the game does not show is left out, and so are the MIME database,
-# style sheets, accessibility (this platform has no bridge for it) and the
-# calendars the game never reads.
+# style sheets, accessibility (this platform has no bridge for it), the
+# calendars the game never reads and the XML stream reader and writer.
 #
 # The wasm platform plugin carries three Latin fonts of its own (1 MB)
 # that the game never draws with: the page carries its own cut-down faces
@@ -55,7 +55,8 @@ options="-release -static -optimize-size -no-feature-thread
  -no-feature-toolbox -no-feature-tabwidget -no-feature-commandlinkbutton
  -no-feature-fontcombobox -no-feature-keysequenceedit -no-feature-whatsthis
  -no-feature-tabletevent -no-feature-jalalicalendar -no-feature-hijricalendar
- -no-feature-islamiccivilcalendar -no-feature-sha3-fast"
+ -no-feature-islamiccivilcalendar -no-feature-sha3-fast
+ -no-feature-xmlstream"
 options=$(echo $options)
 toolchain=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
 emversion=$(tr -d '"' </usr/share/emscripten/emscripten-version.txt 2>/dev/null || true)
