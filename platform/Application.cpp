@@ -69,14 +69,18 @@ TApplication::TApplication(int& argc, char** argv) : argc_(argc), argv_(argv) {
 }
 
 TApplication::~TApplication() {
+  ReleaseForms();
+  app_.reset();
+  if (Application == this) Application = nullptr;
+}
+
+void TApplication::ReleaseForms() {
   while (!forms_.empty()) {
     QWidget* form = forms_.back();
     forms_.pop_back();
     delete form;
   }
   main_ = nullptr;
-  app_.reset();
-  if (Application == this) Application = nullptr;
 }
 
 void TApplication::Initialize() {
@@ -92,6 +96,10 @@ void TApplication::Initialize() {
     KeepKeyboardFocus();
     ConnectPage();
   }
+  // The loop ends when the main form closes (Terminate()), and only then:
+  // not whenever the toolkit finds no window left, which in a browser it
+  // cannot survive (ProgramEnd.h).
+  QApplication::setQuitOnLastWindowClosed(false);
   // No display name: on X11 Qt would append it to every other window's
   // title ("关于 — Zelvora" for the About dialog).
   QApplication::setApplicationName(QString::fromStdString(Title));
@@ -115,9 +123,8 @@ void TApplication::Run() {
 }
 
 void TApplication::Terminate() {
-  QApplication::quit();
   if (std::exchange(terminated_, true)) return;
-  ProgramEnded();
+  EndProgram([this] { ReleaseForms(); });
 }
 
 void TApplication::Guard(const std::function<void()>& Handler) {

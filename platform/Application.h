@@ -12,8 +12,8 @@
 //
 // CreateForm() makes a window owned by the application; the first one made
 // is the main form. Run() shows the main form and returns when it has been
-// closed. The destructor frees every owned form, newest first, and then the
-// toolkit's application if Initialize() made it.
+// closed (never, in a browser). The destructor frees every owned form,
+// newest first, and then the toolkit's application if Initialize() made it.
 //
 // The report of an uncaught exception is ShowException() by default; set
 // OnException to replace it (tests do, so that nothing ever waits for a
@@ -65,8 +65,10 @@ class TApplication : public TObject {
   // Shows the main form and handles events until the main form has closed
   // (or Terminate() was called). Returns at once without a main form.
   void Run();
-  // Ends the event loop; Run() returns. The first call also tells the
-  // platform that the program has ended (ProgramEnd.h).
+  // Ends the program; later calls do nothing. On a desktop the event loop
+  // ends and Run() returns; in a browser, whose loop never ends, the page
+  // is told and the forms are freed once the event being delivered is done
+  // (ProgramEnd.h).
   void Terminate();
   bool Terminated() const { return terminated_; }
 
@@ -94,6 +96,8 @@ class TApplication : public TObject {
 
  private:
   void Adopt(QWidget* Form);
+  // Frees every owned form, newest first; MainForm() is null afterwards.
+  void ReleaseForms();
 
   int& argc_;
   char** argv_;

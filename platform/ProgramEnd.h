@@ -1,14 +1,26 @@
-// ProgramEnd: what the platform does when the program ends.
+// ProgramEnd: how the end of the program reaches the event loop.
 //
-// ProgramEnded() is called once when the application's event loop is asked
-// to end (the main form closed, or Terminate()). On the desktop the loop
-// then returns from Run() and the program exits, so there is nothing more
-// to do. In a browser the page cannot close its tab and the program's stack
-// is never unwound: the page is told, and shows that the game has ended and
-// how to start again. The build picks the implementation: web/ProgramEnd.cpp
-// for the browser, desktop/ProgramEnd.cpp for a desktop.
+// EndProgram() is called once, by TApplication::Terminate(), when the main
+// form has closed (or Terminate() was called). Release frees what the
+// application object owns, its forms and with them the board and its
+// clock; the application object stays alive.
+//
+// On a desktop (desktop/ProgramEnd.cpp) it asks the toolkit's event loop to
+// end: Run() returns, main() returns, and the application object's
+// destructor frees the forms, so Release is not called.
+//
+// In a browser (web/ProgramEnd.cpp) the event loop never ends. The
+// toolkit's exec() handed control back to the browser by throwing through
+// its own stack frame, so the event loop object it made there is gone;
+// asking the loop to end (QCoreApplication::exit(), quit(), or the
+// toolkit's own quit when the last window closes) would reach into that
+// freed memory. So the loop is left alone: the page is told that the game
+// has ended (it cannot close its tab), and Release runs once the event
+// being delivered is done, so that nothing of the game runs again.
 #pragma once
 
-// Tells the platform that the program has ended. Called by the application
-// object (Application.h) only.
-void ProgramEnded();
+#include <functional>
+
+// Ends the program as the system allows. Called by the application object
+// (Application.h) only.
+void EndProgram(const std::function<void()>& Release);

@@ -1,4 +1,7 @@
 #include "platform/ProgramEnd.h"
 
-// Run() returns and main() ends the program: nothing is left to do here.
-void ProgramEnded() {}
+#include <QApplication>
+
+// The loop ends; Run() and main() return, and the application object's
+// destructor frees the rest.
+void EndProgram(const std::function<void()>&) { QApplication::quit(); }

@@ -2,7 +2,13 @@
 
 #include <emscripten/val.h>
 
-void ProgramEnded() {
+#include <QApplication>
+#include <QTimer>
+
+void EndProgram(const std::function<void()>& Release) {
+  // Not from inside the handlers of the form that is closing: once the
+  // event being delivered is done.
+  QTimer::singleShot(0, qApp, Release);
   // The page (dist/web/page.js) says that the game has ended and how to
   // play again; without it (the program on a page of someone else's) the
   // closed window is all there is.
