@@ -180,10 +180,16 @@
   function deviceRatio() {
     return (ratioProperty && ratioProperty.get ? ratioProperty.get.call(window) : 1) || 1;
   }
-  Object.defineProperty(window, "devicePixelRatio", {
-    configurable: true,
-    get: function () { return deviceRatio() * scale; },
-  });
+  // An engine that will not have the ratio overridden still shows the game
+  // at the right size, only drawn at the device's ratio and scaled up.
+  try {
+    Object.defineProperty(window, "devicePixelRatio", {
+      configurable: true,
+      get: function () { return deviceRatio() * scale; },
+    });
+  } catch (e) {
+    console.warn("Zelvora is drawn at the device's pixel ratio here: " + message(e));
+  }
 
   // The canvas's box as the toolkit must see it: its laid-out size, not the
   // scaled one shown (the transform scales about the top-left corner).
@@ -375,19 +381,23 @@
     clearInterval(pausedWatch);
   }
 
-  document.addEventListener("visibilitychange", function () {
+  function pageHidden() {
     if (!game || body.dataset.state !== "running") return;
-    if (document.visibilityState === "hidden") {
-      if (game.zelvoraPageHidden()) {
-        paused.hidden = false;
-        // Gone once the clock runs again, however the player restarts it.
-        clearInterval(pausedWatch);
-        pausedWatch = setInterval(function () {
-          if (game.zelvoraClockRunning()) dismissPaused();
-        }, 250);
-      }
+    if (game.zelvoraPageHidden()) {
+      paused.hidden = false;
+      // Gone once the clock runs again, however the player restarts it.
+      clearInterval(pausedWatch);
+      pausedWatch = setInterval(function () {
+        if (game.zelvoraClockRunning()) dismissPaused();
+      }, 250);
     }
+  }
+  document.addEventListener("visibilitychange", function () {
+    if (document.visibilityState === "hidden") pageHidden();
   });
+  // Older iPhones and iPads say only this when the player leaves the page
+  // (kept in the back-forward cache, to be shown again as it was).
+  window.addEventListener("pagehide", pageHidden);
 
   // ------------------------------------------------ what the program says
 
@@ -427,8 +437,23 @@
   window.addEventListener("error", function (event) {
     if (game) fail("stopped", event.message || message(event.error));
   });
+  // A promise nobody waited on, rejected. The program has stopped only if
+  // the reason is its own: a WebAssembly trap or its abort (both a
+  // RuntimeError), or a C++ exception that escaped it (thrown to
+  // JavaScript as a number). Anything else is the toolkit's or the
+  // browser's (WebKit, for one, rejects a permission name it does not
+  // know), and the program runs on.
+  function programStopped(reason) {
+    return reason instanceof WebAssembly.RuntimeError || typeof reason === "number";
+  }
   window.addEventListener("unhandledrejection", function (event) {
-    if (game) fail("stopped", message(event.reason));
+    if (!game) return;
+    if (programStopped(event.reason)) {
+      fail("stopped", message(event.reason));
+    } else {
+      event.preventDefault();
+      console.warn("Zelvora runs on after a rejection it did not cause: " + message(event.reason));
+    }
   });
 
   // The browser may take the canvas's graphics back (too many contexts, a
@@ -454,11 +479,17 @@
   // find them in the browser's cache (sw.js).
   function keepForOffline() {
     if (!("serviceWorker" in navigator && window.isSecureContext)) return;
+    // Whether this page came from a worker, that is from a build kept
+    // before. Only then can a worker that waits be a new build's: on a
+    // first visit the page came from the network, and the first worker
+    // takes the page over once it has kept its files (engines differ in
+    // the order they report the two).
+    const kept = !!navigator.serviceWorker.controller;
     // A new build's worker, once it has kept its files and waits.
     const watch = function (worker) {
-      if (!worker) return;
+      if (!worker || !kept) return;
       const ready = function () {
-        if (worker.state === "installed" && navigator.serviceWorker.controller) offerUpdate(worker);
+        if (worker.state === "installed") offerUpdate(worker);
       };
       ready();
       worker.addEventListener("statechange", ready);
