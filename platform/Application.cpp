@@ -16,6 +16,7 @@
 #include "platform/Page.h"
 #include "platform/ProgramEnd.h"
 #include "platform/StartupReport.h"
+#include "platform/Timer.h"
 
 TApplication* Application = nullptr;
 
@@ -124,6 +125,9 @@ void TApplication::Run() {
 
 void TApplication::Terminate() {
   if (std::exchange(terminated_, true)) return;
+  // No tick after the end, not even one already due: the loop may yet
+  // deliver events before it returns, and in a browser it never does.
+  TTimer::DisableAll();
   EndProgram([this] { ReleaseForms(); });
 }
 

@@ -65,10 +65,10 @@ class TApplication : public TObject {
   // Shows the main form and handles events until the main form has closed
   // (or Terminate() was called). Returns at once without a main form.
   void Run();
-  // Ends the program; later calls do nothing. On a desktop the event loop
-  // ends and Run() returns; in a browser, whose loop never ends, the page
-  // is told and the forms are freed once the event being delivered is done
-  // (ProgramEnd.h).
+  // Ends the program; later calls do nothing. Every timer stops at once.
+  // On a desktop the event loop ends and Run() returns; in a browser, whose
+  // loop never ends, the page is told and the forms are freed once the
+  // event being delivered is done (ProgramEnd.h).
   void Terminate();
   bool Terminated() const { return terminated_; }
 

@@ -29,6 +29,7 @@
 #include "platform/Image.h"
 #include "platform/ImageTesting.h"
 #include "platform/Keys.h"
+#include "platform/Timer.h"
 #include "ui/UFormMain.h"
 #include "ui/UnitFormAbout.h"
 
@@ -586,6 +587,8 @@ TEST_P(MainWindowEnding, EndsTheLoop) {
   app->App().Run();  // returns when the main window has closed
   EXPECT_TRUE(app->App().Terminated());
   EXPECT_FALSE(form->isVisible());
+  // Nothing of the game ticks once the window has closed, whatever way.
+  EXPECT_FALSE(TTimer::AnyEnabled());
   if (!k.closeBox) {
     EXPECT_EQ(DispGroup, nullptr);
     EXPECT_FALSE(form->started);
