@@ -12,14 +12,16 @@ what=${1:-test}
 run="cmake make g++ ninja-build pkgconf qt6-base-dev libxcb1-dev
      qt6-wayland fonts-wqy-microhei fonts-liberation fonts-dejavu-core"
 # The Debian package: CPack's DEB generator reads the program's shared
-# libraries with dpkg-shlibdeps and file.
-package="$run dpkg-dev file"
+# libraries with dpkg-shlibdeps and file; lintian, Debian's checker, is
+# run on it by its tests, make package-check and make dist.
+package="$run dpkg-dev file lintian"
 # The tests: GoogleTest, an X server with a window manager and the tools
 # that drive and read it, a Wayland compositor, the validators of the
-# installed desktop entry and metadata, the package, the format check, and
-# what the release scripts' test runs.
+# installed desktop entry and metadata, man (and groff) for the manual
+# page, the package, the format check, and what the release scripts' test
+# runs.
 test="$package libgtest-dev libgmock-dev xvfb openbox xdotool x11-utils
-      imagemagick weston desktop-file-utils appstream clang-format
+      imagemagick weston desktop-file-utils appstream man-db clang-format
       git strip-nondeterminism locales unzip"
 
 # Windows, cross-built: MinGW-w64 with POSIX threads, dpkg-source for
