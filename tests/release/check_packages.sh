@@ -1,9 +1,10 @@
 #!/bin/sh
 # The packages of a release (make dist) as a player gets them: each one
-# named with the version, carrying it inside (the Debian package's field and
-# metadata; the programs' About caption; the Windows program's version
-# resource and manifest; the installer's version resource), and each
-# matching SHA256SUMS.
+# named with the version, carrying it inside (the Debian package's field,
+# metadata, changelog and manual page; the programs' About caption; the
+# Windows program's version resource and manifest; the installer's
+# version resource), and each matching SHA256SUMS; and lintian finding
+# nothing to say of the Debian package.
 # Usage: check_packages.sh <dist dir> <version>
 # Without the Debian package and the installer in <dist dir> (make dist's
 # light form), the two zips alone are checked.
@@ -52,7 +53,13 @@ for deb in "$dist"/zelvora_*.deb; do
   case $(basename "$deb") in zelvora_"$version"_*.deb) ;; *) fail "$deb: not version $version" ;; esac
   [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "$deb: Version $(dpkg-deb -f "$deb" Version)"
   dpkg-deb -x "$deb" "$work/deb"
-  grep -qaF "$about" "$work/deb/usr/bin/zelvora" || fail "the .deb's zelvora lacks $about"
+  grep -qaF "$about" "$work/deb/usr/games/zelvora" || fail "the .deb's zelvora lacks $about"
+  gzip -dc "$work/deb/usr/share/doc/zelvora/changelog.gz" | head -n 1 |
+    grep -qF "zelvora ($version) " || fail "the .deb's changelog is not of $version"
+  gzip -dc "$work/deb/usr/share/man/man6/zelvora.6.gz" |
+    grep -qF "\"Zelvora $version\"" || fail "the .deb's manual page is not of $version"
+  # Debian's checker: the release's package is optimised, so no tag at all.
+  sh "$(dirname "$0")/../install/lintian.sh" "$deb" || fail "lintian on $deb"
   grep -qF "<release version=\"$version\"" "$work/deb/usr/share/metainfo/com.example.Zelvora.metainfo.xml" ||
     fail "the .deb's metadata lacks release $version"
   checked="$checked $(basename "$deb")"

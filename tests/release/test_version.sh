@@ -3,7 +3,8 @@
 # tree, in a folder whose path has a space, with only the project() line
 # changed, configured for each version of the table below; every generated
 # file must show the new version, in the form its reader wants, and none
-# the old one. The packages take their names from the same version (make
+# the old one; the changelog and the manual page are dated by
+# SOURCE_DATE_EPOCH, or without it by the tree, never by the clock. The packages take their names from the same version (make
 # dist checks the built ones: tests/release/check_packages.sh).
 # Usage: test_version.sh <source dir> <the current project(VERSION)>
 set -eu
@@ -46,14 +47,34 @@ for case in "3.0.1 3.0.1.0" "12.5 12.5.0.0" "1.2.3.4 1.2.3.4"; do
     "<release version=\"$new\" date=\"2023-11-14\"/>"
   has "$v/version.nsh" "!define VERSION \"$new\""
   has "$v/version.nsh" "!define VERSION_QUAD \"$quad\""
+  # The Debian changelog's entry and the manual page's footer, dated by
+  # SOURCE_DATE_EPOCH (2023-11-14 22:13:20 UTC).
+  d="$copy/build/doc"
+  has "$d/changelog" "zelvora ($new) unstable; urgency=medium"
+  has "$d/changelog" "  Tue, 14 Nov 2023 22:13:20 +0000"
+  has "$d/zelvora.6" ".TH ZELVORA 6 \"2023-11-14\" \"Zelvora $new\""
+  gzip -dc "$d/changelog.gz" | cmp -s - "$d/changelog" || fail "changelog.gz is not the changelog"
+  gzip -dc "$d/zelvora.6.gz" | cmp -s - "$d/zelvora.6" || fail "zelvora.6.gz is not the page"
   # The Debian package's version and name (CPack's default:
   # zelvora_<version>_<arch>.deb).
   has "$copy/build/CPackConfig.cmake" "set(CPACK_PACKAGE_VERSION \"$new\")"
   has "$copy/build/CPackConfig.cmake" "set(CPACK_DEBIAN_FILE_NAME \"DEB-DEFAULT\")"
   pattern="(^|[^.0-9])$(echo "$old" | sed 's/\./\\./g')([^.0-9]|$)"
-  for f in version UnitFormAbout.ui zelvora.rc zelvora.manifest \
-           com.example.Zelvora.metainfo.xml version.nsh; do
-    ! grep -qE "$pattern" "$v/$f" || fail "$f still shows $old"
+  for f in version/version version/UnitFormAbout.ui version/zelvora.rc \
+           version/zelvora.manifest version/com.example.Zelvora.metainfo.xml \
+           version/version.nsh doc/changelog doc/zelvora.6; do
+    ! grep -qE "$pattern" "$copy/build/$f" || fail "$f still shows $old"
   done
 done
+
+# Without SOURCE_DATE_EPOCH, in a tree that is no git clone, the changelog
+# and the page take the day CMakeLists.txt last changed (1600000000 is
+# 2020-09-13 12:26:40 UTC), not the day they were made.
+rm -rf "$copy/build"
+touch -d @1600000000 "$copy/CMakeLists.txt"
+env -u SOURCE_DATE_EPOCH cmake -S "$copy" -B "$copy/build" -G Ninja \
+  -DCMAKE_BUILD_TYPE=Release -DZELVORA_TESTS=OFF >"$work/configure.log" 2>&1 ||
+  { cat "$work/configure.log"; fail "configure without SOURCE_DATE_EPOCH"; }
+has "$copy/build/doc/changelog" "  Sun, 13 Sep 2020 12:26:40 +0000"
+has "$copy/build/doc/zelvora.6" ".TH ZELVORA 6 \"2020-09-13\""
 echo "the version reached every generated file"
