@@ -1,7 +1,10 @@
 #!/bin/sh
-# Installs the built Debian package into a clean Debian 12 tree with apt,
-# as a user would, and starts the game there under Xvfb: it must open its
-# window titled "Zelvora" and keep running.
+# Checks the built Debian package with lintian (no tag at all), then
+# installs it into a clean Debian 12 tree with apt, as a user would: its
+# manual page must show with `man zelvora`, the game, started by an
+# ordinary user from a login shell (whose PATH has /usr/games), must open
+# its window titled "Zelvora" under Xvfb and keep running, and purging the
+# package must leave none of its files behind.
 # Usage: package-check.sh <folder holding zelvora_*.deb>   (needs root)
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd -P)
@@ -12,6 +15,8 @@ deb=$(ls "$pkgdir"/zelvora_*.deb | head -n 1)
   exit 1
 }
 sh "$top/tools/deps.sh" fresh
+sh "$top/tools/deps.sh" package
+sh "$top/tests/install/lintian.sh" "$deb"
 
 . "$top/tools/debian-tree.sh"
 check=$top/build/package-check
@@ -24,13 +29,20 @@ name=$(basename "$deb")
 chroot "$check" sh -eu -c "
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
-  apt-get install -y -qq ./tmp/$name xvfb x11-utils >/dev/null
+  apt-get install -y -qq ./tmp/$name xvfb x11-utils man-db >/dev/null
+  man -w zelvora | grep -qx /usr/share/man/man6/zelvora.6.gz
+  MANWIDTH=80 man zelvora 2>&1 | grep -q '^ZELVORA(6)'
+  echo 'package check: man zelvora shows the manual page'
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>/tmp/display \
     >/dev/null 2>&1 &
   for i in \$(seq 100); do grep -q . /tmp/display && break; sleep 0.1; done
-  export DISPLAY=:\$(cat /tmp/display)
-  zelvora &
-  game=\$!
+  display=:\$(cat /tmp/display)
+  useradd --create-home player
+  su --login player -c \"DISPLAY=\$display zelvora & echo \\\$! >/tmp/game\" &
+  session=\$!
+  for i in \$(seq 100); do grep -q . /tmp/game 2>/dev/null && break; sleep 0.1; done
+  game=\$(cat /tmp/game)
+  export DISPLAY=\$display
   for i in \$(seq 60); do
     xwininfo -root -tree | grep -q '\"Zelvora\"' && break
     sleep 1
@@ -39,6 +51,14 @@ chroot "$check" sh -eu -c "
   sleep 2
   kill -0 \$game
   kill \$game
-  wait \$game || true
+  wait \$session || true
   echo 'package check: installed with apt, the game started and showed its window'
+  files=\$(dpkg-query -L zelvora | while read -r f; do [ -f \"\$f\" ] && echo \"\$f\"; done)
+  echo \"\$files\" | grep -qx /usr/games/zelvora
+  apt-get purge -y -qq zelvora >/dev/null
+  for f in \$files; do
+    [ ! -e \"\$f\" ] || { echo \"package check: \$f is left after purging\" >&2; exit 1; }
+  done
+  [ ! -e /usr/share/doc/zelvora ] || { echo 'package check: /usr/share/doc/zelvora is left' >&2; exit 1; }
+  echo 'package check: purged with apt, none of its files left'
 "
