@@ -18,12 +18,14 @@
 # Nothing about the caller's environment is normalised here: the same commit
 # is meant to give the same bytes in any time zone, language and umask, and
 # tools/reproducible-check.sh builds under different ones to show that it
-# does (the Debian package does not yet: CPack gives its folders and its
-# ar members the modes the umask leaves, so the whole check fails under
-# umask 077 until `make package` builds under a fixed one). What is fixed is the time: SOURCE_DATE_EPOCH is the commit's
-# (unless it is set already), the zips' members get it, no owners, 0644 or
-# 0755 and a fixed order (strip-nondeterminism). Last,
-# tests/release/check_packages.sh reads the version back out of each.
+# does (CPack would give the Debian package's folders and ar members the
+# modes the umask leaves, so `make package` runs it under umask 022). What
+# is fixed is the time: SOURCE_DATE_EPOCH is the commit's (unless it is
+# set already): the zips' members get it, no owners, 0644 or 0755 and a
+# fixed order (strip-nondeterminism); so do the Debian package's members,
+# its changelog's entry and its manual page's date. Last,
+# tests/release/check_packages.sh reads the version back out of each and
+# runs lintian on the Debian package.
 #
 # Usage: tools/dist.sh [--light] [--commit REV] [--clone DIR] [--out DIR]
 #        tools/dist.sh --here [--light]
