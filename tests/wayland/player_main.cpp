@@ -15,6 +15,7 @@
 #include <QWindow>
 #include <cstdio>
 
+#include "PinGlDriver.h"
 #include "platform/Application.h"
 #include "ui/UFormMain.h"
 #include "ui/UnitFormAbout.h"
@@ -71,5 +72,6 @@ int main(int argc, char* argv[]) {
   });
 
   Application->Run();
+  PinGlDriver();
   return 0;
 }

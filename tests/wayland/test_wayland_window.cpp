@@ -23,6 +23,7 @@
 
 #include "Game.h"  // FieldReader
 #include "GameApplication.h"
+#include "PinGlDriver.h"
 #include "Weston.h"
 #include "engine/Udiamonds.h"
 #include "platform/Application.h"
@@ -423,6 +424,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     result = RUN_ALL_TESTS();
+    PinGlDriver();
   }
   // Only now: a client whose compositor goes away ends on the spot.
   compositor.Stop();
