@@ -37,10 +37,13 @@ windows_test="$test $windows wine wine64"
 # program's characters, and Brotli for the compressed copies of the page's
 # files.
 web="$run emscripten dpkg-dev fonttools python3-brotli"
-# Its test: Debian's Chromium, driven from Node.js by a library from npm,
-# and the field reader built for this machine in the tests' preset (which
-# needs GoogleTest to configure).
-web_test="$web chromium nodejs npm libgtest-dev libgmock-dev"
+# Its test: the three engines a player meets, Debian's own builds:
+# Chromium, Firefox ESR and WebKitGTK's MiniBrowser (with WebKitWebDriver),
+# the last two on an X server of their own; driven from Node.js by
+# libraries from npm; and the field reader built for this machine in the
+# tests' preset (which needs GoogleTest to configure).
+web_test="$web chromium firefox-esr webkit2gtk-driver xvfb nodejs npm
+          libgtest-dev libgmock-dev"
 
 # A release: every package, then the archives' times, owners and order
 # made fixed, and what differs between two builds shown file by file; the

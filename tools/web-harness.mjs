@@ -1,9 +1,14 @@
 // What the browser tests (tests/web/) and the browser bench (bench/web/)
 // share: the page's folder served to this machine alone, and Debian's
-// Chromium started headless, listening on loopback only. Node's own modules
-// only: each side brings its own Playwright.
+// browsers started listening on loopback only: Chromium headless, Firefox
+// ESR and WebKitGTK's MiniBrowser (through WebKitWebDriver) on an Xvfb
+// display of their own, where they draw with WebGL 2 on Mesa's software
+// renderer (Firefox's headless mode has none here). Node's own modules
+// only: each side brings its own driving library.
 
 import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import net from 'node:net';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -66,5 +71,128 @@ export function chromiumOptions() {
       '--disable-component-update',
       '--disable-sync',
     ],
+  };
+}
+
+// Stops Child (a process started here) and resolves once it has ended.
+function end(child) {
+  return new Promise((resolve) => {
+    if (child.exitCode !== null || child.signalCode !== null) return resolve();
+    child.once('exit', () => resolve());
+    child.kill('SIGTERM');
+  });
+}
+
+// An X server of its own for a browser that needs a display: Xvfb on the
+// first free display number (Xvfb picks it and says which), with no TCP
+// listener. Resolves to { display, stop }.
+export async function xvfb() {
+  const child = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp', '-noreset'], {
+    stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
+  });
+  let err = '';
+  child.stderr.on('data', (d) => (err += d));
+  const number = await new Promise((resolve, reject) => {
+    let out = '';
+    child.stdio[3].on('data', (d) => {
+      out += d;
+      if (out.includes('\n')) resolve(out.trim());
+    });
+    child.on('error', (e) => reject(new Error(`Xvfb could not start: ${e.message} (install xvfb)`)));
+    child.on('exit', (code) => reject(new Error(`Xvfb ended with ${code}: ${err.trim()}`)));
+  });
+  return { display: `:${number}`, pid: child.pid, stop: () => end(child) };
+}
+
+// Launch options for puppeteer-core's launch() with Firefox: Debian's
+// Firefox ESR (ZELVORA_FIREFOX to use another) on Display, headful, driven
+// over WebDriver BiDi on a loopback port of its choosing; the driving
+// library's own preferences already point every service of the browser's
+// at an address that does not exist, and these keep it from asking.
+export function firefoxOptions(display) {
+  return {
+    browser: 'firefox',
+    executablePath: process.env.ZELVORA_FIREFOX || '/usr/bin/firefox-esr',
+    headless: false,
+    env: { ...process.env, DISPLAY: display, MOZ_CRASHREPORTER_DISABLE: '1' },
+    defaultViewport: null,
+    protocolTimeout: 180_000,
+    extraPrefsFirefox: {
+      'app.update.enabled': false,
+      'browser.aboutwelcome.enabled': false,
+      'datareporting.policy.dataSubmissionEnabled': false,
+      'network.captive-portal-service.enabled': false,
+      'network.connectivity-service.enabled': false,
+      'network.dns.disablePrefetch': true,
+      'network.prefetch-next': false,
+      'toolkit.telemetry.enabled': false,
+    },
+  };
+}
+
+// WebKitGTK's MiniBrowser, as Debian's libwebkit2gtk-4.1 installs it (for
+// this machine's architecture), or ZELVORA_MINIBROWSER.
+export function miniBrowser() {
+  if (process.env.ZELVORA_MINIBROWSER) return process.env.ZELVORA_MINIBROWSER;
+  const found = fs
+    .readdirSync('/usr/lib', { withFileTypes: true })
+    .filter((d) => d.isDirectory())
+    .map((d) => path.join('/usr/lib', d.name, 'webkit2gtk-4.1/MiniBrowser'))
+    .find((f) => fs.existsSync(f));
+  if (!found) throw new Error('no MiniBrowser under /usr/lib/*/webkit2gtk-4.1: install webkit2gtk-driver');
+  return found;
+}
+
+// A free TCP port on 127.0.0.1.
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const s = net.createServer();
+    s.once('error', reject);
+    s.listen(0, '127.0.0.1', () => {
+      const { port } = s.address();
+      s.close(() => resolve(port));
+    });
+  });
+}
+
+// Debian's WebKitWebDriver (W3C WebDriver) on 127.0.0.1, starting the
+// MiniBrowser on Display for each session. Resolves to { url, stop,
+// capabilities }: the driver's address, a function that stops it, and the
+// capabilities of a new session with MiniBrowser.
+export async function webkitDriver(display) {
+  const port = await freePort();
+  const child = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
+    env: { ...process.env, DISPLAY: display },
+    stdio: ['ignore', 'ignore', 'pipe'],
+  });
+  let err = '';
+  child.stderr.on('data', (d) => (err = (err + d).slice(-4000)));
+  const url = `http://127.0.0.1:${port}`;
+  const gone = new Promise((_, reject) => {
+    child.on('error', (e) => reject(new Error(`WebKitWebDriver could not start: ${e.message} (install webkit2gtk-driver)`)));
+    child.on('exit', (code) => reject(new Error(`WebKitWebDriver ended with ${code}: ${err.trim()}`)));
+  });
+  gone.catch(() => {});
+  for (let i = 0; ; i++) {
+    const up = await Promise.race([
+      fetch(`${url}/status`).then(
+        (r) => r.ok,
+        () => false,
+      ),
+      gone,
+    ]);
+    if (up) break;
+    if (i > 200) throw new Error(`WebKitWebDriver does not answer on ${url}: ${err.trim()}`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  const binary = miniBrowser();
+  return {
+    url,
+    pid: child.pid,
+    stop: () => end(child),
+    capabilities: () => ({
+      browserName: 'MiniBrowser',
+      'webkitgtk:browserOptions': { binary, args: ['--automation'] },
+    }),
   };
 }
