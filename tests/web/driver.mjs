@@ -1,8 +1,22 @@
-// Driving the page in a real Chromium as a player does: mouse clicks or
+// Driving the page in a real browser as a player does: mouse clicks or
 // finger taps on the menus Qt draws into the page's canvas, real key
 // presses and the page's own touch controls, and what shows read back from
 // screenshots (picture.mjs for the window and its menus, zelvora_field for
 // the field, cell by cell against the tile sheet).
+//
+// Three engines, each Debian's own build, each driven by a library from
+// npm over the protocol it speaks (tools/web-harness.mjs starts them):
+//   chromium  headless Chromium, by Playwright (Chrome DevTools Protocol);
+//   firefox   Firefox ESR on an Xvfb display, by puppeteer-core (WebDriver
+//             BiDi, which Firefox speaks itself);
+//   webkit    WebKitGTK's MiniBrowser on an Xvfb display, by
+//             selenium-webdriver (W3C WebDriver, through WebKitWebDriver).
+// One adapter, Page, drives each the same way: the tests call its methods
+// (goto, evaluate, waitFor, screenshot, mouse, key...), and what only one
+// engine can do (emulating a phone, touch, the DevTools Protocol) stays
+// behind it, in ChromiumPage. A test an engine cannot run says so in its
+// name. Every browser reaches the page through a gate (gate.mjs), which
+// holds back, fails or adds to what the server sends, the same way for all.
 //
 // A screenshot is taken in the device's pixels. On a touch screen the page
 // scales the game's window (Qt draws at the scale times the device's pixel
@@ -13,9 +27,11 @@
 // Where things are, if not the defaults:
 //   ZELVORA_WEB_DIR   the page's folder       (build/web/zelvora)
 //   ZELVORA_FIELD     the field reader        (build/dev/tests/zelvora_field)
-//   ZELVORA_CHROMIUM  the browser             (/usr/bin/chromium)
+//   ZELVORA_ENGINES   the engines to test     (chromium,firefox,webkit)
+//   ZELVORA_CHROMIUM, ZELVORA_FIREFOX, ZELVORA_MINIBROWSER   the browsers
 //   ZELVORA_SHOTS     where screenshots go    (build/web/shots)
-// Every screenshot the tests read is kept there, named by test and step.
+// Every screenshot the tests read is kept there, named by engine, test and
+// step.
 
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -25,7 +41,11 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { PNG } from 'pngjs';
-import { chromiumOptions, serve } from '../../tools/web-harness.mjs';
+import puppeteer from 'puppeteer-core';
+import { Capabilities, Key, Origin, WebDriver } from 'selenium-webdriver';
+import http from 'selenium-webdriver/http/index.js';
+import { chromiumOptions, firefoxOptions, serve, webkitDriver, xvfb } from '../../tools/web-harness.mjs';
+import { gate } from './gate.mjs';
 import * as pic from './picture.mjs';
 
 export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -33,9 +53,17 @@ export const webDir = process.env.ZELVORA_WEB_DIR || path.join(root, 'build/web/
 const fieldTool = process.env.ZELVORA_FIELD || path.join(root, 'build/dev/tests/zelvora_field');
 const shotDir = process.env.ZELVORA_SHOTS || path.join(root, 'build/web/shots');
 
-// Loading some megabytes of WebAssembly into a software-rendered headless
-// browser on a busy machine: every wait is generous, and ends as soon as
-// what it waits for is there.
+const ALL_ENGINES = ['chromium', 'firefox', 'webkit'];
+// The engines to test, in this order.
+export const ENGINES = (process.env.ZELVORA_ENGINES || ALL_ENGINES.join(','))
+  .split(',')
+  .map((e) => e.trim())
+  .filter(Boolean);
+for (const e of ENGINES) assert.ok(ALL_ENGINES.includes(e), `ZELVORA_ENGINES: no engine ${e} (${ALL_ENGINES})`);
+
+// Loading some megabytes of WebAssembly into a software-rendered browser
+// on a busy machine: every wait is generous, and ends as soon as what it
+// waits for is there.
 export const LOAD_MS = 120_000;
 export const WAIT_MS = 30_000;
 export const TEST_MS = 300_000;
@@ -55,7 +83,9 @@ export const FASTER = 1, NORMAL = 2, GRID = 3;
 const COMMANDS = [3, 4];
 
 // The screens the page is tried on: a desktop browser with a mouse, a
-// phone and a tablet with touch and no keyboard, each way up.
+// phone and a tablet with touch and no keyboard, each way up. Only
+// Chromium emulates the phone and the tablet (a pixel ratio and touch);
+// the other engines show the desktop.
 export const SCREENS = {
   desktop: { viewport: { width: 800, height: 600 }, deviceScaleFactor: 1 },
   'desktop-window': { viewport: { width: 1280, height: 800 }, deviceScaleFactor: 1 },
@@ -73,79 +103,267 @@ export function copyPage() {
   return dir;
 }
 
-// The page's server and the browser, one of each for a test file.
+// What the page says on its console, for an engine whose protocol here
+// does not tell it (WebKit's WebDriver has no logs): kept by the page
+// itself, from before its own scripts run, in its tab's session storage,
+// so that it survives a reload. An unhandled rejection counts only if no
+// handler prevented its default (the browser's own report of it), which is
+// known once every handler has run.
+const RECORDER = `(${function () {
+  const KEY = 'zelvora-test-console';
+  const keep = (type, text) => {
+    try {
+      const all = JSON.parse(sessionStorage.getItem(KEY) || '[]');
+      all.push({ type, text });
+      sessionStorage.setItem(KEY, JSON.stringify(all));
+    } catch {
+      // Storage refused: nothing to keep it in.
+    }
+  };
+  const text = (args) => args.map((a) => (a && a.message) || String(a)).join(' ');
+  for (const type of ['error', 'warn']) {
+    const original = console[type];
+    console[type] = function (...args) {
+      keep(type, text(args));
+      return original.apply(this, args);
+    };
+  }
+  window.addEventListener('error', (e) => keep('pageerror', e.message || String(e.error)));
+  window.addEventListener('unhandledrejection', (e) =>
+    setTimeout(() => {
+      if (!e.defaultPrevented) keep('pageerror', `unhandled rejection: ${(e.reason && e.reason.message) || e.reason}`);
+    }, 0),
+  );
+}})();`;
+
+// The page's folder served on 127.0.0.1 behind a gate (gate.mjs), on Port
+// (0: a free one). Resolves to { url, gate, requests, stop }: the gate's
+// address, the gate, the requests the server answered (web-harness.mjs's
+// serve()) and a function that stops both.
+export async function servePage(folder, engine, port = 0) {
+  const server = await serve(folder);
+  const g = await gate(server.url, { port, always: engine === 'webkit' ? [RECORDER] : [] });
+  return {
+    url: g.url,
+    gate: g,
+    requests: server.requests,
+    stop: async () => {
+      await g.stop();
+      await server.stop();
+    },
+  };
+}
+
+// The page's server and one engine's browser, one of each for a group of
+// tests.
 export class Harness {
+  constructor(engine = 'chromium') {
+    this.engine = engine;
+  }
+
   async start(folder = webDir) {
     assert.ok(fs.existsSync(path.join(folder, 'index.html')), `no page in ${folder}: run make web`);
     assert.ok(fs.existsSync(fieldTool), `no ${fieldTool}: build the target zelvora_field`);
     fs.mkdirSync(shotDir, { recursive: true });
-    this.server = await serve(folder);
-    this.url = this.server.url;
-    this.browser = await chromium.launch(chromiumOptions());
+    this.site = await servePage(folder, this.engine);
+    this.url = this.site.url;
+    this.gate = this.site.gate;
+    if (this.engine === 'chromium') {
+      this.browser = await chromium.launch(chromiumOptions());
+    } else {
+      this.x = await xvfb();
+      if (this.engine === 'firefox') this.browser = await puppeteer.launch(firefoxOptions(this.x.display));
+      else this.driver = await webkitDriver(this.x.display);
+    }
     return this;
   }
 
   async stop() {
     await this.browser?.close();
-    await this.server?.stop();
+    await this.driver?.stop();
+    await this.x?.stop();
+    await this.site?.stop();
   }
 }
 
-// One page in a context of its own, with what it says on the console
-// collected: messages of type error and uncaught exceptions.
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// One page in a fresh profile of its own (a context, or a browser of its
+// own), with what it says on the console collected: messages of type error
+// and uncaught exceptions. The engine's own page object drives it; the
+// methods below are what every engine does alike.
 export class Page {
-  constructor(harness, context, page, name, screen) {
+  constructor(harness, name, screen) {
     this.harness = harness;
-    this.context = context;
-    this.page = page;
-    this.name = name;
+    this.engine = harness.engine;
+    this.name = `${harness.engine}-${name}`;
     this.touch = !!SCREENS[screen].hasTouch;
     this.step = 0;
+    // What the engine's protocol reported: errors as text, and every
+    // message as { type, text }.
     this.errors = [];
-    page.on('console', (m) => {
-      if (m.type() === 'error') this.errors.push(`console: ${m.text()}`);
-    });
-    page.on('pageerror', (e) => this.errors.push(`pageerror: ${e.message}`));
+    this.messages = [];
   }
 
-  // A fresh page on Screen (a key of SCREENS). InitScript runs before the
-  // page's own; ServiceWorkers 'block' keeps the page from installing its
-  // worker (a test that wants the network's answers).
-  static async open(harness, name, { screen = 'desktop', initScript, serviceWorkers = 'block' } = {}) {
-    const context = await harness.browser.newContext({ ...SCREENS[screen], serviceWorkers });
-    if (initScript) await context.addInitScript(initScript);
-    return new Page(harness, context, await context.newPage(), name, screen);
+  // A fresh page on Screen (a key of SCREENS; not desktop: Chromium only).
+  // InitScript (a function) runs in the page's document before the page's
+  // own scripts, on every load while this page is open. ServiceWorkers
+  // 'block' keeps Chromium from installing the page's worker (a test that
+  // wants the network's answers; the other engines install it). Hideable
+  // readies a page that hide() and show() will hide and show.
+  static async open(harness, name, { screen = 'desktop', initScript, serviceWorkers = 'block', hideable = false } = {}) {
+    assert.ok(screen.startsWith('desktop') || harness.engine === 'chromium', `only Chromium emulates a ${screen}`);
+    const kind = { chromium: ChromiumPage, firefox: FirefoxPage, webkit: WebKitPage }[harness.engine];
+    const p = new kind(harness, name, screen);
+    harness.gate.clear();
+    if (initScript) harness.gate.inject(`(${initScript})();`);
+    if (hideable && harness.engine === 'chromium') harness.gate.inject(`(${fakeVisibility})();`);
+    await p.init({ screen, serviceWorkers });
+    return p;
   }
 
   async close() {
-    await this.context.close();
+    this.harness.gate.clear();
+    await this.end();
   }
 
+  // How this engine's page is hidden by hide(), for a test's name.
+  static hiding(engine) {
+    return {
+      chromium: 'told it is hidden as a browser tells it, since headless Chromium never hides a tab',
+      firefox: 'behind another tab',
+      webkit: 'its window minimised',
+    }[engine];
+  }
+
+  // Navigates to Url and resolves once it has loaded.
+  async goto(url = this.harness.url) {
+    await this.navigate(url);
+  }
+
+  // Starts navigating to Url; the promise it returns resolves once the
+  // page has loaded, while the page can be asked meanwhile.
+  goingTo(url = this.harness.url) {
+    return this.navigate(url);
+  }
+
+  sleep(ms) {
+    return sleep(ms);
+  }
+
+  // Polls Fn(Arg) in the page until it returns something truthy; that.
+  // A page that is navigating meanwhile is asked again.
+  async waitFor(fn, arg, { timeout = WAIT_MS, what = 'the page' } = {}) {
+    const end = Date.now() + timeout;
+    let last = null;
+    for (;;) {
+      try {
+        const got = await this.evaluate(fn, arg);
+        if (got) return got;
+        last = null;
+      } catch (e) {
+        last = e;
+      }
+      if (Date.now() > end) assert.fail(`${what}: waited ${timeout} ms in vain${last ? ` (${last.message})` : ''}`);
+      await sleep(100);
+    }
+  }
+
+  // Does Action, which loads a new document into the page (a reload, a
+  // button that reloads), and resolves once the new one is there.
+  async navigation(action, timeout = LOAD_MS) {
+    await this.evaluate(() => {
+      window.zelvoraOldDocument = true;
+    });
+    await action();
+    await this.waitFor(() => !window.zelvoraOldDocument && document.readyState !== 'loading', undefined, {
+      timeout,
+      what: 'no new document came',
+    });
+  }
+
+  // ---------------------------------------------- elements, read and clicked
+
+  // Whether the element Selector shows: it is there, has a box and is not
+  // hidden by its style.
+  visible(selector) {
+    return this.evaluate((s) => {
+      const e = document.querySelector(s);
+      if (!e) return false;
+      const r = e.getBoundingClientRect();
+      return r.width > 0 && r.height > 0 && getComputedStyle(e).visibility === 'visible';
+    }, selector);
+  }
+
+  async waitVisible(selector, want = true, timeout = WAIT_MS) {
+    await this.waitFor(
+      ({ s, want }) => {
+        const e = document.querySelector(s);
+        const r = e && e.getBoundingClientRect();
+        const shows = !!e && r.width > 0 && r.height > 0 && getComputedStyle(e).visibility === 'visible';
+        return shows === want;
+      },
+      { s: selector, want },
+      { timeout, what: `${selector} did not ${want ? 'show' : 'go'}` },
+    );
+  }
+
+  text(selector) {
+    return this.evaluate((s) => document.querySelector(s)?.innerText ?? null, selector);
+  }
+
+  // The element's box in CSS pixels, as Playwright's boundingBox gives it.
+  box(selector) {
+    return this.evaluate((s) => {
+      const e = document.querySelector(s);
+      if (!e) return null;
+      const r = Element.prototype.getBoundingClientRect.call(e);
+      return { x: r.x, y: r.y, width: r.width, height: r.height };
+    }, selector);
+  }
+
+  // A click with the mouse in the middle of the element.
+  async clickOn(selector) {
+    const b = await this.box(selector);
+    assert.ok(b && b.width > 0, `no ${selector} to click`);
+    await this.mouseClick(b.x + b.width / 2, b.y + b.height / 2);
+  }
+
+  // Every error the page met so far: the protocol's reports, and for WebKit
+  // the page's own record (RECORDER).
+  async errorsSeen() {
+    return [...this.errors];
+  }
+
+  async warnings() {
+    return this.messages.filter((m) => m.type === 'warn' || m.type === 'warning').map((m) => m.text);
+  }
+
+  // ------------------------------------------------------- the page's game
+
   state() {
-    return this.page.evaluate(() => document.body?.dataset.state);
+    return this.evaluate(() => document.body?.dataset.state);
   }
 
   async waitForState(want, timeout = LOAD_MS) {
-    try {
-      await this.page.waitForFunction((w) => document.body?.dataset.state === w, want, {
-        timeout,
-        polling: 100,
-      });
-    } catch {
-      assert.fail(`the page did not reach state ${want}: ${await this.describe()}`);
+    const end = Date.now() + timeout;
+    for (;;) {
+      const got = await this.state().catch(() => undefined);
+      if (got === want) return;
+      if (Date.now() > end) assert.fail(`the page did not reach state ${want}: ${await this.describe()}`);
+      await sleep(100);
     }
   }
 
   // What the page shows and has said, for a failure's message.
   async describe() {
-    const seen = await this.page
-      .evaluate(() => ({
-        state: document.body?.dataset.state,
-        text: document.querySelector(`#${document.body?.dataset.state}`)?.innerText,
-      }))
-      .catch((e) => ({ state: `unknown (${e.message})` }));
-    return `state ${seen.state}${seen.text ? ` saying ${JSON.stringify(seen.text)}` : ''}; errors: ${
-      this.errors.join(' | ') || 'none'
+    const seen = await this.evaluate(() => ({
+      state: document.body?.dataset.state,
+      text: document.querySelector(`#${document.body?.dataset.state}`)?.innerText,
+    })).catch((e) => ({ state: `unknown (${e.message})` }));
+    const errors = await this.errorsSeen().catch(() => this.errors);
+    return `${this.engine}: state ${seen.state}${seen.text ? ` saying ${JSON.stringify(seen.text)}` : ''}; errors: ${
+      errors.join(' | ') || 'none'
     }`;
   }
 
@@ -153,11 +371,12 @@ export class Page {
     return path.join(shotDir, `${this.name}-${String(++this.step).padStart(2, '0')}-${step}.png`);
   }
 
-  // A screenshot of the whole page in device pixels, kept as
+  // A screenshot of the whole viewport in device pixels, kept as
   // NAME-NN-STEP.png, and its pixels.
   async shot(step) {
     const file = this.file(step);
-    const buffer = await this.page.screenshot({ path: file });
+    const buffer = await this.screenshot();
+    fs.writeFileSync(file, buffer);
     const img = PNG.sync.read(buffer);
     img.file = file;
     return img;
@@ -166,7 +385,7 @@ export class Page {
   // Where the canvas is and how the page scales it: its box in CSS pixels,
   // the scale the game's window is drawn at and the device's pixel ratio.
   canvasBox() {
-    return this.page.evaluate(() => {
+    return this.evaluate(() => {
       // The box shown (the page tells the toolkit the canvas's own box).
       const r = Element.prototype.getBoundingClientRect.call(document.getElementById('qtcanvas'));
       // The toolkit is told the device's ratio times the scale.
@@ -187,8 +406,7 @@ export class Page {
   // .box maps the picture's pixels back to the page's (toPage()).
   async view(step) {
     const box = await this.canvasBox();
-    const buffer = await this.page.screenshot();
-    const dev = PNG.sync.read(buffer);
+    const dev = PNG.sync.read(await this.screenshot());
     const f = box.scale * box.ratio;
     const width = Math.floor(box.width / box.scale + 1e-6);
     const height = Math.floor(box.height / box.scale + 1e-6);
@@ -228,7 +446,7 @@ export class Page {
 
   // Lets a few frames go by, so that what was asked for is painted.
   frames() {
-    return this.page.evaluate(
+    return this.evaluate(
       () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => requestAnimationFrame(r)))),
     );
   }
@@ -237,19 +455,19 @@ export class Page {
   // the toolkit's pixel (x, y) of the picture img.
   async click(img, x, y) {
     const at = Page.toPage(img.box, x, y);
-    if (this.touch) await this.page.touchscreen.tap(at.x, at.y);
-    else await this.page.mouse.click(at.x, at.y);
+    if (this.touch) await this.tap(at.x, at.y);
+    else await this.mouseClick(at.x, at.y);
   }
 
   // Moves the mouse out of the way, so that nothing stays highlighted.
   async away() {
-    if (!this.touch) await this.page.mouse.move(1, 1);
+    if (!this.touch) await this.mouseMove(1, 1);
   }
 
   // Records every keydown that reaches the window, after the page's own
   // handlers have seen it.
   async logKeys() {
-    await this.page.evaluate(() => {
+    await this.evaluate(() => {
       if (window.keyLog) return;
       window.keyLog = [];
       window.addEventListener('keydown', (e) =>
@@ -260,20 +478,109 @@ export class Page {
 
   async keyCount() {
     await this.logKeys();
-    return this.page.evaluate(() => window.keyLog.length);
+    return this.evaluate(() => window.keyLog.length);
   }
 
-  // Presses a key and waits until its keydown has been handled and the
-  // result painted.
+  // Presses a key (a name as Playwright's: Enter, ArrowLeft, Space, a...)
+  // and waits until its keydown has been handled and the result painted.
   async press(key) {
     const n = await this.keyCount();
-    await this.page.keyboard.press(key);
-    await this.page.waitForFunction((n) => window.keyLog.length > n, n, { timeout: WAIT_MS });
+    await this.key(key);
+    await this.waitFor((n) => window.keyLog.length > n, n, { what: `${key} never reached the page` });
     await this.frames();
   }
 
   keyLog() {
-    return this.page.evaluate(() => window.keyLog ?? []);
+    return this.evaluate(() => window.keyLog ?? []);
+  }
+
+  async load(url = this.harness.url) {
+    await this.goto(url);
+    await this.waitForState('running');
+  }
+
+  // Hides the page (another tab, a window minimised; as hiding() says) and
+  // waits until it knows; show() brings it back.
+  async hide() {
+    await this.hideNow();
+    await this.waitFor(() => document.visibilityState === 'hidden', undefined, { what: 'the page was not hidden' });
+  }
+
+  async show() {
+    await this.showNow();
+    await this.waitFor(() => document.visibilityState === 'visible', undefined, { what: 'the page was not shown' });
+  }
+}
+
+// Headless Chromium keeps every tab visible, whichever is in front and
+// however its window is set: such a page is told it is hidden as a browser
+// tells it (document.visibilityState and a visibilitychange event).
+function fakeVisibility() {
+  let hidden = false;
+  Object.defineProperty(Document.prototype, 'visibilityState', { get: () => (hidden ? 'hidden' : 'visible') });
+  Object.defineProperty(Document.prototype, 'hidden', { get: () => hidden });
+  window.zelvoraSetHidden = (value) => {
+    hidden = value;
+    document.dispatchEvent(new Event('visibilitychange'));
+  };
+}
+
+// Chromium, by Playwright: a browser context for each page, with the
+// screen emulated (a phone's pixel ratio and touch too). The Playwright
+// page is .page, for what only Chromium can do (touch.test.mjs).
+export class ChromiumPage extends Page {
+  async init({ screen, serviceWorkers }) {
+    this.context = await this.harness.browser.newContext({ ...SCREENS[screen], serviceWorkers });
+    this.page = await this.context.newPage();
+    this.page.on('console', (m) => {
+      this.messages.push({ type: m.type(), text: m.text() });
+      if (m.type() === 'error') this.errors.push(`console: ${m.text()}`);
+    });
+    this.page.on('pageerror', (e) => this.errors.push(`pageerror: ${e.message}`));
+  }
+
+  end() {
+    return this.context.close();
+  }
+
+  navigate(url) {
+    return this.page.goto(url);
+  }
+
+  async reload() {
+    await this.page.reload();
+  }
+
+  evaluate(fn, arg) {
+    return this.page.evaluate(fn, arg);
+  }
+
+  screenshot() {
+    return this.page.screenshot();
+  }
+
+  mouseClick(x, y) {
+    return this.page.mouse.click(x, y);
+  }
+
+  mouseMove(x, y) {
+    return this.page.mouse.move(x, y);
+  }
+
+  tap(x, y) {
+    return this.page.touchscreen.tap(x, y);
+  }
+
+  key(name) {
+    return this.page.keyboard.press(name);
+  }
+
+  hideNow() {
+    return this.evaluate(() => window.zelvoraSetHidden(true));
+  }
+
+  showNow() {
+    return this.evaluate(() => window.zelvoraSetHidden(false));
   }
 
   // The page's touch control for Key (its data-key), as a locator.
@@ -300,10 +607,193 @@ export class Page {
     this.session ??= await this.context.newCDPSession(this.page);
     return this.session;
   }
+}
 
-  async load(url = this.harness.url) {
-    await this.page.goto(url);
-    await this.waitForState('running');
+// Firefox, by puppeteer-core over WebDriver BiDi: a browser context (a
+// container of its own) for each page.
+export class FirefoxPage extends Page {
+  async init({ screen }) {
+    this.context = await this.harness.browser.createBrowserContext();
+    this.page = await this.context.newPage();
+    await this.page.setViewport(SCREENS[screen].viewport);
+    this.page.on('console', (m) => {
+      this.messages.push({ type: m.type(), text: m.text() });
+      if (m.type() === 'error') this.errors.push(`console: ${m.text()}`);
+    });
+    this.page.on('pageerror', (e) => this.errors.push(`pageerror: ${e.message}`));
+  }
+
+  end() {
+    return this.context.close();
+  }
+
+  async navigate(url) {
+    await this.page.goto(url, { timeout: LOAD_MS });
+  }
+
+  async reload() {
+    await this.page.reload({ timeout: LOAD_MS });
+  }
+
+  evaluate(fn, arg) {
+    return arg === undefined ? this.page.evaluate(fn) : this.page.evaluate(fn, arg);
+  }
+
+  async screenshot() {
+    return Buffer.from(await this.page.screenshot());
+  }
+
+  mouseClick(x, y) {
+    return this.page.mouse.click(x, y);
+  }
+
+  mouseMove(x, y) {
+    return this.page.mouse.move(x, y);
+  }
+
+  key(name) {
+    return this.page.keyboard.press(name === 'Space' ? ' ' : name);
+  }
+
+  async hideNow() {
+    this.other = await this.context.newPage();
+  }
+
+  async showNow() {
+    await this.page.bringToFront();
+    await this.other?.close();
+    this.other = null;
+  }
+}
+
+// WebDriver's names of the keys the tests press.
+const WEBDRIVER_KEYS = {
+  Enter: Key.ENTER,
+  Escape: Key.ESCAPE,
+  Space: ' ',
+  Tab: Key.TAB,
+  ArrowLeft: Key.ARROW_LEFT,
+  ArrowRight: Key.ARROW_RIGHT,
+  ArrowUp: Key.ARROW_UP,
+  ArrowDown: Key.ARROW_DOWN,
+};
+
+// WebKit, by selenium-webdriver over W3C WebDriver: a session of its own
+// (a MiniBrowser of its own) for each page, its window sized so that the
+// viewport is the screen's. WebDriver sets no pixel ratio and no touch,
+// and tells nothing of the console: the page keeps its own record.
+export class WebKitPage extends Page {
+  async init({ screen }) {
+    const driver = this.harness.driver;
+    this.driver = await WebDriver.createSession(
+      new http.Executor(new http.HttpClient(driver.url)),
+      new Capabilities({ ...driver.capabilities(), pageLoadStrategy: 'none' }),
+    );
+    // The window's rectangle is the viewport and the browser's own bar: the
+    // window is sized once, the bar measured, and sized again. The new
+    // size reaches the page a moment after the driver has answered.
+    const want = SCREENS[screen].viewport;
+    const win = this.driver.manage().window();
+    const viewport = () => this.evaluate(() => [window.innerWidth, window.innerHeight, window.outerWidth, window.outerHeight]);
+    const settled = async (check) => {
+      let got;
+      for (let i = 0; i < 50; i++) {
+        got = await viewport();
+        if (check(got)) break;
+        await sleep(100);
+      }
+      return got;
+    };
+    await win.setRect({ x: 0, y: 0, width: want.width, height: want.height });
+    const first = await settled((v) => v[2] === want.width && v[3] === want.height);
+    this.rect = { x: 0, y: 0, width: want.width + first[2] - first[0], height: want.height + first[3] - first[1] };
+    await win.setRect(this.rect);
+    const got = await settled((v) => v[0] === want.width && v[1] === want.height);
+    assert.deepEqual(got.slice(0, 2), [want.width, want.height], 'the MiniBrowser window does not give the viewport asked for');
+  }
+
+  async end() {
+    await this.driver.quit();
+  }
+
+  // The session waits for no page to load (WebKit's driver would hold
+  // every command meanwhile, a script's too, while the tests want to ask
+  // the page as it loads): each navigation here waits for the new
+  // document's load itself.
+  async loaded(url, go) {
+    await this.evaluate(() => {
+      window.zelvoraOldDocument = true;
+    });
+    await go();
+    return this.waitFor(() => !window.zelvoraOldDocument && document.readyState === 'complete', undefined, {
+      timeout: LOAD_MS,
+      what: `${url} did not load`,
+    });
+  }
+
+  async navigate(url) {
+    await this.loaded(url, () => this.driver.get(url));
+  }
+
+  goingTo(url = this.harness.url) {
+    return this.loaded(url, () => this.driver.get(url));
+  }
+
+  async reload() {
+    await this.loaded('the page', () => this.driver.navigate().refresh());
+  }
+
+  evaluate(fn, arg) {
+    const script = `return (${fn}).apply(null, arguments);`;
+    return arg === undefined ? this.driver.executeScript(script) : this.driver.executeScript(script, arg);
+  }
+
+  async screenshot() {
+    return Buffer.from(await this.driver.takeScreenshot(), 'base64');
+  }
+
+  async mouseClick(x, y) {
+    await this.driver
+      .actions({ async: true })
+      .move({ x: Math.floor(x), y: Math.floor(y), origin: Origin.VIEWPORT, duration: 0 })
+      .press()
+      .release()
+      .perform();
+  }
+
+  async mouseMove(x, y) {
+    await this.driver
+      .actions({ async: true })
+      .move({ x: Math.floor(x), y: Math.floor(y), origin: Origin.VIEWPORT, duration: 0 })
+      .perform();
+  }
+
+  async key(name) {
+    const k = WEBDRIVER_KEYS[name] ?? name;
+    await this.driver.actions({ async: true }).keyDown(k).keyUp(k).perform();
+  }
+
+  // What the page recorded, of its documents in this tab so far.
+  async recorded() {
+    const all = await this.evaluate(() => JSON.parse(sessionStorage.getItem('zelvora-test-console') || '[]'));
+    return all ?? [];
+  }
+
+  async errorsSeen() {
+    const all = await this.recorded();
+    return all.filter((m) => m.type !== 'warn').map((m) => `${m.type === 'error' ? 'console' : m.type}: ${m.text}`);
+  }
+
+  async warnings() {
+    return (await this.recorded()).filter((m) => m.type === 'warn').map((m) => m.text);
+  }
+
+  async hideNow() {
+    await this.driver.manage().window().minimize();
+  }
+
+  async showNow() {
+    await this.driver.manage().window().setRect(this.rect);
   }
 }
 

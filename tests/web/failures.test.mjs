@@ -1,26 +1,25 @@
-// What the page says when the game cannot run or stops: each failure with
-// its own heading and words, in Chinese with the English beside it, and a
-// button to try again where that can help; and the program's report of an
-// error it survived, over the game, which goes on once it is dismissed.
+// What the page says when the game cannot run or stops, in every engine:
+// each failure with its own heading and words, in Chinese with the English
+// beside it, and a button to try again where that can help; and the
+// program's report of an error it survived, over the game, which goes on
+// once it is dismissed.
 
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, afterEach, before, beforeEach, describe, test } from 'node:test';
 import * as pic from './picture.mjs';
-import { Harness, LOAD_MS, Page, TEST_MS, WAIT_MS, copyPage, leftmost, startGame, webDir, windowBeforeStart, windowWithField } from './driver.mjs';
-
-const harness = new Harness();
-before(() => harness.start());
-after(() => harness.stop());
+import {
+  ENGINES, Harness, LOAD_MS, Page, TEST_MS, WAIT_MS, copyPage, leftmost, startGame, webDir, windowBeforeStart,
+  windowWithField,
+} from './driver.mjs';
 
 // The failure on the page: its kind, what it says, whether it offers to
 // try again, and whether the words are drawn (not a blank section).
 async function failure(p) {
   await p.waitForState('failed', LOAD_MS);
-  const failed = p.page.locator('#failed');
-  await failed.waitFor({ state: 'visible', timeout: WAIT_MS });
-  const seen = await p.page.evaluate(() => ({
+  await p.waitVisible('#failed');
+  const seen = await p.evaluate(() => ({
     kind: document.body.dataset.failure,
     title: document.getElementById('failed-title').textContent,
     titleEn: document.getElementById('failed-title-en').textContent,
@@ -29,11 +28,11 @@ async function failure(p) {
     detail: document.getElementById('detail').textContent,
     retry: !document.getElementById('retry').hidden,
   }));
-  assert.ok(await p.page.locator('#loading').isHidden());
-  assert.ok(await p.page.locator('#ended').isHidden());
-  assert.ok(await p.page.locator('#qtcanvas').evaluate((c) => getComputedStyle(c).visibility === 'hidden'));
+  assert.ok(!(await p.visible('#loading')));
+  assert.ok(!(await p.visible('#ended')));
+  assert.ok(await p.evaluate(() => getComputedStyle(document.getElementById('qtcanvas')).visibility === 'hidden'));
   const img = await p.shot(`failed-${seen.kind}`);
-  const box = await p.page.locator('#failed-title').boundingBox();
+  const box = await p.box('#failed-title');
   let ink = 0;
   for (let y = Math.floor(box.y); y < box.y + box.height; y++)
     for (let x = Math.floor(box.x); x < box.x + box.width; x++) ink += pic.ink(img, x, y) ? 1 : 0;
@@ -62,19 +61,24 @@ const beforeRunning = [
   {
     kind: 'download',
     why: /connection|网络/,
-    // The server answers the page but not the program.
-    route: (page) => page.route('**/zelvora.wasm', (route) => route.abort('internetdisconnected')),
+    // The server answers the page but not the program: the connection
+    // drops.
+    route: [/^\/zelvora\.wasm$/, 'abort'],
     detail: /zelvora\.wasm/,
   },
   {
     kind: 'download',
     why: /connection|网络/,
-    route: (page) => page.route('**/zelvora.js', (route) => route.fulfill({ status: 503, body: 'gone' })),
+    route: [/^\/zelvora\.js$/, { status: 503, body: 'gone' }],
     detail: /zelvora\.js/,
   },
 ];
 
-describe('the page says what went wrong', { timeout: TEST_MS * 10 }, () => {
+for (const engine of ENGINES)
+describe(`${engine}: the page says what went wrong`, { timeout: TEST_MS * 12 }, () => {
+  const harness = new Harness(engine);
+  before(() => harness.start());
+  after(() => harness.stop());
   let p;
   beforeEach(() => {
     p = null;
@@ -87,8 +91,8 @@ describe('the page says what went wrong', { timeout: TEST_MS * 10 }, () => {
   for (const c of beforeRunning) {
     test(`${c.kind}${c.detail ? ` (${c.detail.source})` : ''}: its own heading and words`, { timeout: TEST_MS }, async () => {
       p = await Page.open(harness, `fail-${c.kind}`, { initScript: c.init });
-      if (c.route) await c.route(p.page);
-      await p.page.goto(harness.url);
+      if (c.route) harness.gate.route(...c.route);
+      await p.goto();
       const seen = await failure(p);
       assert.equal(seen.kind, c.kind);
       assert.match(seen.title + seen.titleEn + seen.text + seen.textEn, c.why);
@@ -120,31 +124,44 @@ describe('the page says what went wrong', { timeout: TEST_MS * 10 }, () => {
       },
     });
     await p.load();
-    await p.page.waitForFunction(() => window.contexts.lost === window.contexts.made, null, { timeout: WAIT_MS });
-    assert.ok((await p.page.evaluate(() => window.contexts.made)) >= 1, 'no check was counted');
+    await p.waitFor(() => window.contexts.lost === window.contexts.made, undefined, { what: 'a context kept' });
+    assert.ok((await p.evaluate(() => window.contexts.made)) >= 1, 'no check was counted');
   });
 
-  test('a program that stops says so with its reason, and offers to reload', { timeout: TEST_MS }, async () => {
-    p = await Page.open(harness, 'stopped');
-    await p.load();
-    await windowBeforeStart(p, 'before');
-    // The program's own end on an error it cannot go on from: what a
-    // failed check or a trap in its code ends with.
-    await p.page.evaluate(() => setTimeout(() => window.zelvoraModule.abort('a test stopped the program'), 0));
-    const seen = await failure(p);
-    assert.equal(seen.kind, 'stopped');
-    assert.match(seen.detail, /a test stopped the program/);
-    assert.ok(seen.retry);
-    await Promise.all([p.page.waitForNavigation({ timeout: LOAD_MS }), p.page.click('#retry')]);
-    await p.waitForState('running');
-    await windowBeforeStart(p, 'reloaded');
-  });
+  // How the program stops on an error it cannot go on from, and what the
+  // page must then name: its own abort (a failed check), and a C++
+  // exception that escaped it (thrown to the page as a number). A trap, a
+  // rejected RuntimeError, is played in page.test.mjs.
+  const stops = [
+    {
+      how: 'its abort',
+      stop: () => setTimeout(() => window.zelvoraModule.abort('a test stopped the program'), 0),
+      detail: /a test stopped the program/,
+    },
+    { how: 'an exception that escaped it', stop: () => void Promise.reject(7001), detail: /7001/ },
+  ];
+  for (const [i, c] of stops.entries()) {
+    test(`a program that stops on ${c.how} says so with its reason${i ? '' : ', and offers to reload'}`, { timeout: TEST_MS }, async () => {
+      p = await Page.open(harness, `stopped-${i}`);
+      await p.load();
+      await windowBeforeStart(p, 'before');
+      await p.evaluate(c.stop);
+      const seen = await failure(p);
+      assert.equal(seen.kind, 'stopped');
+      assert.match(seen.detail, c.detail);
+      assert.ok(seen.retry);
+      if (i) return;
+      await p.navigation(() => p.clickOn('#retry'));
+      await p.waitForState('running');
+      await windowBeforeStart(p, 'reloaded');
+    });
+  }
 
   test('a lost WebGL context says so and offers to reload', { timeout: TEST_MS }, async () => {
     p = await Page.open(harness, 'context-lost');
     await p.load();
     await windowBeforeStart(p, 'before');
-    const lost = await p.page.evaluate(() => {
+    const lost = await p.evaluate(() => {
       const c = document.getElementById('qtcanvas');
       const gl = c.getContext('webgl2') || c.getContext('webgl');
       const ext = gl && gl.getExtension('WEBGL_lose_context');
@@ -165,19 +182,18 @@ describe('the page says what went wrong', { timeout: TEST_MS * 10 }, () => {
     await p.press('Enter');
     win = await windowWithField(p, 'paused');
     // What the program hands the page for an error it caught.
-    await p.page.evaluate(() => window.zelvoraError('Resource 101 was not found.'));
-    const box = p.page.locator('#error');
-    await box.waitFor({ state: 'visible', timeout: WAIT_MS });
-    assert.equal(await p.page.locator('#error-text').textContent(), 'Resource 101 was not found.');
+    await p.evaluate(() => window.zelvoraError('Resource 101 was not found.'));
+    await p.waitVisible('#error');
+    assert.equal(await p.evaluate(() => document.getElementById('error-text').textContent), 'Resource 101 was not found.');
     await p.shot('box-shown');
     // While it shows, no key reaches the game: not Left, and not the Enter
     // that dismisses the box (it would continue the game).
     const column = leftmost(win.field.piece);
-    await p.page.keyboard.press('ArrowLeft');
-    await p.page.keyboard.press('Enter');
-    await box.waitFor({ state: 'hidden', timeout: WAIT_MS });
+    await p.key('ArrowLeft');
+    await p.key('Enter');
+    await p.waitVisible('#error', false);
     assert.equal(await p.state(), 'running');
-    await p.page.waitForTimeout(1200);
+    await p.sleep(1200);
     assert.deepEqual((await windowWithField(p, 'box-gone')).field.piece, win.field.piece, 'a key reached the game behind the box');
     assert.equal(leftmost(win.field.piece), column);
     await p.press('ArrowLeft');
@@ -198,8 +214,9 @@ function throwingPage() {
   return dir;
 }
 
-describe('an error thrown in the running program', { timeout: TEST_MS * 2 }, () => {
-  const thrower = new Harness();
+for (const engine of ENGINES)
+describe(`${engine}: an error thrown in the running program`, { timeout: TEST_MS * 2 }, () => {
+  const thrower = new Harness(engine);
   let dir;
   before(async () => {
     dir = throwingPage();
@@ -216,21 +233,20 @@ describe('an error thrown in the running program', { timeout: TEST_MS * 2 }, () 
       await p.load();
       // A click in the window, once it shows, makes it the active one, as
       // a player's does.
-      await p.page.waitForFunction(() => window.zelvoraModule.zelvoraWindowSize() !== null, null, { timeout: WAIT_MS });
+      await p.waitFor(() => window.zelvoraModule.zelvoraWindowSize() !== null, undefined, { what: 'no window' });
       await p.frames();
       const c = await p.canvasBox();
-      await p.page.mouse.click(c.left + c.width / 2, c.top + c.height / 2);
+      await p.mouseClick(c.left + c.width / 2, c.top + c.height / 2);
       await p.frames();
-      const box = p.page.locator('#error');
       for (const n of [1, 2]) {
-        await p.page.keyboard.press('a');
-        await box.waitFor({ state: 'visible', timeout: WAIT_MS });
-        assert.equal(await p.page.locator('#error-text').textContent(), `key ${n} threw`);
+        await p.key('a');
+        await p.waitVisible('#error');
+        assert.equal(await p.evaluate(() => document.getElementById('error-text').textContent), `key ${n} threw`);
         assert.equal(await p.state(), 'running', 'the program stopped on an error it catches');
-        await p.page.keyboard.press('Enter');
-        await box.waitFor({ state: 'hidden', timeout: WAIT_MS });
+        await p.key('Enter');
+        await p.waitVisible('#error', false);
       }
-      assert.deepEqual(p.errors, []);
+      assert.deepEqual(await p.errorsSeen(), []);
     } finally {
       await p.close();
     }

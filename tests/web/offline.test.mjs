@@ -1,9 +1,10 @@
-// The page kept for offline play and for the home screen: after one visit
-// it loads and plays with its server gone; a new build replaces the old one
-// when the player takes the update, never mixing the two; Chromium finds
-// nothing that stops it installing the page; a hidden page pauses the
-// game. Each test serves a copy of the page of its own, so that it may stop
-// the server or change the files.
+// The page kept for offline play and for the home screen, in every
+// engine: after one visit it loads and plays with its server gone, and a
+// first visit offers no update; a new build is offered once and replaces
+// the old one when the player takes it, never mixing the two; Chromium
+// finds nothing that stops it installing the page; a hidden page pauses the
+// game. Each test of the kept page serves a copy of the page of its own, so
+// that it may stop the server or change the files.
 
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -12,15 +13,11 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, afterEach, before, beforeEach, describe, test } from 'node:test';
 import { chromium } from 'playwright-core';
-import { chromiumOptions, serve } from '../../tools/web-harness.mjs';
+import { chromiumOptions } from '../../tools/web-harness.mjs';
 import {
-  GAME, Harness, LOAD_MS, Page, START, TEST_MS, WAIT_MS, chooseCommand, copyPage, leftmost, lowest, root, startGame,
-  windowBeforeStart, windowWithField,
+  ENGINES, GAME, Harness, LOAD_MS, Page, START, TEST_MS, chooseCommand, copyPage, leftmost, lowest, root, servePage,
+  startGame, windowBeforeStart, windowWithField,
 } from './driver.mjs';
-
-const harness = new Harness();
-before(() => harness.start());
-after(() => harness.stop());
 
 const piece = (f) => f.piece.length >= 3;
 
@@ -36,23 +33,28 @@ function rebuild(dir) {
 }
 
 // Waits until the page's service worker controls it and has kept every
-// file of its build. (Polled from here: waitForFunction takes the promise
-// an async check returns for a truthy answer.)
+// file of its build.
 async function kept(p) {
-  const end = Date.now() + LOAD_MS;
-  for (;;) {
-    const done = await p.page.evaluate(async () => {
+  await p.waitFor(
+    async () => {
       if (!navigator.serviceWorker.controller) return false;
       const names = await caches.keys();
       return names.some((n) => n === `zelvora-${document.body.dataset.build}`);
-    });
-    if (done) return;
-    assert.ok(Date.now() < end, 'the service worker did not take the page over');
-    await p.page.waitForTimeout(200);
-  }
+    },
+    undefined,
+    { timeout: LOAD_MS, what: 'the service worker did not take the page over' },
+  );
 }
 
-describe('the page kept on the device', { timeout: TEST_MS * 10 }, () => {
+// Long enough for a false offer of an update to show: the page decides
+// within a moment of its worker's news.
+const OFFER_MS = 3000;
+
+for (const engine of ENGINES)
+describe(`${engine}: the page kept on the device`, { timeout: TEST_MS * 10 }, () => {
+  const harness = new Harness(engine);
+  before(() => harness.start());
+  after(() => harness.stop());
   let p, dir, server;
   beforeEach(() => {
     p = null;
@@ -65,16 +67,20 @@ describe('the page kept on the device', { timeout: TEST_MS * 10 }, () => {
     if (dir) fs.rmSync(dir, { recursive: true, force: true });
   });
 
-  test('after one visit it loads and plays with the server gone', { timeout: TEST_MS }, async () => {
+  test('after one visit it loads and plays with the server gone, and a first visit offers no update', { timeout: TEST_MS }, async () => {
     dir = copyPage();
-    server = await serve(dir);
+    server = await servePage(dir, engine);
     p = await Page.open(harness, 'offline', { serviceWorkers: 'allow' });
     await p.load(server.url);
     await kept(p);
+    // The first worker took over a page of its own build: nothing to offer.
+    await p.sleep(OFFER_MS);
+    assert.ok(!(await p.visible('#update')), 'a first visit offers an update');
     await server.stop();
     // The server is gone: nothing answers on its port.
     await assert.rejects(fetch(server.url), 'the server still answers');
-    await p.page.reload();
+    server = null;
+    await p.reload();
     await p.waitForState('running');
     const win = await windowBeforeStart(p, 'offline');
     await chooseCommand(p, win, GAME, START, 'start');
@@ -82,19 +88,26 @@ describe('the page kept on the device', { timeout: TEST_MS * 10 }, () => {
     const column = leftmost(started.field.piece);
     await p.press('ArrowLeft');
     await windowWithField(p, 'left', (f) => piece(f) && leftmost(f.piece) < column);
-    assert.deepEqual(p.errors.filter((e) => !/Failed to load resource|ERR_CONNECTION_REFUSED/.test(e)), []);
+    assert.ok(!(await p.visible('#update')), 'the page offline offers an update');
+    assert.deepEqual((await p.errorsSeen()).filter((e) => !/Failed to load resource|ERR_CONNECTION_REFUSED/.test(e)), []);
   });
 
-  test('a first visit downloads the program once: the worker keeps the copy the page fetched', { timeout: TEST_MS }, async () => {
+  // WebKit's WebDriver session keeps no HTTP cache (a page's own request
+  // with cache: 'no-cache' is answered 200, never 304 as in the others), so
+  // there the worker's check with the host has no copy to revalidate.
+  const noCache = engine === 'webkit' && 'no HTTP cache in WebKit\'s WebDriver session';
+  test(`a first visit downloads the program once: the worker keeps the copy the page fetched${
+    noCache ? ' (not in WebKit: its WebDriver session keeps no HTTP cache to check against)' : ''
+  }`, { timeout: TEST_MS, skip: noCache }, async () => {
     dir = copyPage();
-    server = await serve(dir);
+    server = await servePage(dir, engine);
     p = await Page.open(harness, 'one-download', { serviceWorkers: 'allow' });
     await p.load(server.url);
     await kept(p);
     const wasm = server.requests.filter((r) => r.path === '/zelvora.wasm');
     assert.equal(wasm.filter((r) => r.status === 200).length, 1, `the program was sent more than once: ${JSON.stringify(wasm)}`);
     // What the worker kept is the whole program.
-    const sizes = await p.page.evaluate(async () => {
+    const sizes = await p.evaluate(async () => {
       const cache = await caches.open(`zelvora-${document.body.dataset.build}`);
       const kept = await cache.match('zelvora.wasm');
       return { kept: (await kept.arrayBuffer()).byteLength, built: Number(document.body.dataset.wasmBytes) };
@@ -103,112 +116,119 @@ describe('the page kept on the device', { timeout: TEST_MS * 10 }, () => {
     assert.equal(sizes.kept, sizes.built);
   });
 
-  test('a new build replaces the old one when the player takes it', { timeout: TEST_MS }, async () => {
+  test('a new build is offered once, and taking it reloads into it', { timeout: TEST_MS }, async () => {
     dir = copyPage();
-    server = await serve(dir);
-    const port = new URL(server.url).port;
+    server = await servePage(dir, engine);
+    const port = Number(new URL(server.url).port);
     p = await Page.open(harness, 'update', { serviceWorkers: 'allow' });
     await p.load(server.url);
     await kept(p);
-    const old = await p.page.evaluate(() => document.body.dataset.build);
+    const old = await p.evaluate(() => document.body.dataset.build);
     await server.stop();
     const fresh = rebuild(dir);
     assert.notEqual(fresh, old);
-    server = await serve(dir, port);
+    server = await servePage(dir, engine, port);
     // Loaded again, the old build runs from the device; its worker finds
     // the new one and the page offers it.
-    await p.page.reload();
+    await p.reload();
     await p.waitForState('running');
-    assert.equal(await p.page.evaluate(() => document.body.dataset.build), old);
-    await p.page.locator('#update').waitFor({ state: 'visible', timeout: LOAD_MS });
-    await Promise.all([p.page.waitForNavigation({ timeout: LOAD_MS }), p.page.click('#update')]);
+    assert.equal(await p.evaluate(() => document.body.dataset.build), old);
+    await p.waitVisible('#update', true, LOAD_MS);
+    await p.navigation(() => p.clickOn('#update'));
     await p.waitForState('running');
-    assert.equal(await p.page.evaluate(() => document.body.dataset.build), fresh);
+    assert.equal(await p.evaluate(() => document.body.dataset.build), fresh);
     // Only the new build's files are kept, and they are the new files.
     await kept(p);
-    assert.deepEqual(await p.page.evaluate(() => caches.keys()), [`zelvora-${fresh}`]);
-    const script = await p.page.evaluate(async () => (await (await caches.open(`zelvora-${document.body.dataset.build}`)).match('page.js')).text());
+    assert.deepEqual(await p.evaluate(() => caches.keys()), [`zelvora-${fresh}`]);
+    const script = await p.evaluate(async () => (await (await caches.open(`zelvora-${document.body.dataset.build}`)).match('page.js')).text());
     assert.match(script, /a later build/);
     await windowBeforeStart(p, 'new-build');
+    // Taken, it is not offered again.
+    await p.sleep(OFFER_MS);
+    assert.ok(!(await p.visible('#update')), 'the build taken is offered again');
   });
 
-  test('Chromium finds nothing that stops it installing the page', { timeout: TEST_MS }, async () => {
-    // A profile of its own on disk: a page in a private window (the tests'
-    // other contexts) can never be installed.
-    dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zelvora-profile-'));
-    const context = await chromium.launchPersistentContext(dir, { ...chromiumOptions(), viewport: { width: 800, height: 600 } });
-    try {
-      const page = context.pages()[0] ?? (await context.newPage());
-      p = null;
-      await page.goto(harness.url);
-      await page.waitForFunction(() => document.body.dataset.state === 'running', null, { timeout: LOAD_MS });
-      await page.waitForFunction(() => !!navigator.serviceWorker.controller, null, { timeout: LOAD_MS });
-      const cdp = await context.newCDPSession(page);
-      const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
-      assert.deepEqual(installabilityErrors, []);
-    } finally {
-      await context.close();
-    }
-    const manifest = await (await fetch(new URL('manifest.webmanifest', harness.url))).json();
-    for (const icon of manifest.icons) {
-      const response = await fetch(new URL(icon.src, harness.url));
-      assert.equal(response.status, 200, icon.src);
-      const bytes = Buffer.from(await response.arrayBuffer());
-      // A PNG of the size the manifest gives.
-      assert.equal(bytes.readUInt32BE(16) + 'x' + bytes.readUInt32BE(20), icon.sizes);
-    }
-  });
+  test(
+    engine === 'chromium'
+      ? 'Chromium finds nothing that stops it installing the page'
+      : `installable (${engine}: no protocol here reports what would stop installing; Chromium's check stands for the manifest)`,
+    { timeout: TEST_MS, skip: engine !== 'chromium' && `${engine} has no installability report` },
+    async () => {
+      // A profile of its own on disk: a page in a private window (the tests'
+      // other contexts) can never be installed.
+      dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zelvora-profile-'));
+      const context = await chromium.launchPersistentContext(dir, { ...chromiumOptions(), viewport: { width: 800, height: 600 } });
+      try {
+        const page = context.pages()[0] ?? (await context.newPage());
+        p = null;
+        await page.goto(harness.url);
+        await page.waitForFunction(() => document.body.dataset.state === 'running', null, { timeout: LOAD_MS });
+        await page.waitForFunction(() => !!navigator.serviceWorker.controller, null, { timeout: LOAD_MS });
+        const cdp = await context.newCDPSession(page);
+        const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+        assert.deepEqual(installabilityErrors, []);
+      } finally {
+        await context.close();
+      }
+      const manifest = await (await fetch(new URL('manifest.webmanifest', harness.url))).json();
+      for (const icon of manifest.icons) {
+        const response = await fetch(new URL(icon.src, harness.url));
+        assert.equal(response.status, 200, icon.src);
+        const bytes = Buffer.from(await response.arrayBuffer());
+        // A PNG of the size the manifest gives.
+        assert.equal(bytes.readUInt32BE(16) + 'x' + bytes.readUInt32BE(20), icon.sizes);
+      }
+    },
+  );
 });
 
-describe('a hidden page', { timeout: TEST_MS * 10 }, () => {
+for (const engine of ENGINES)
+describe(`${engine}: a hidden page (${Page.hiding(engine)})`, { timeout: TEST_MS * 10 }, () => {
+  const harness = new Harness(engine);
+  before(() => harness.start());
+  after(() => harness.stop());
   let p;
   afterEach(async () => {
     await p?.close();
   });
 
-  // Headless Chromium keeps every tab visible, whichever is in front and
-  // however its window is set: the page is told it is hidden as a browser
-  // tells it (document.visibilityState and a visibilitychange event), and
-  // shown again after Ms.
-  const visibility = () => {
-    let hidden = false;
-    Object.defineProperty(Document.prototype, 'visibilityState', { get: () => (hidden ? 'hidden' : 'visible') });
-    Object.defineProperty(Document.prototype, 'hidden', { get: () => hidden });
-    window.setHidden = (value) => {
-      hidden = value;
-      document.dispatchEvent(new Event('visibilitychange'));
-    };
-  };
-  async function hideFor(page, ms) {
-    await page.page.evaluate(() => window.setHidden(true));
-    await page.page.waitForTimeout(ms);
-    await page.page.evaluate(() => window.setHidden(false));
+  async function hideFor(ms) {
+    await p.hide();
+    await p.sleep(ms);
+    await p.show();
   }
 
-  test('stops a running clock, says the game is paused, and Enter continues it', { timeout: TEST_MS }, async () => {
-    p = await Page.open(harness, 'hidden', { initScript: visibility });
+  test('stops a running clock, says the game is paused, and Enter continues it; so does a pagehide (iOS)', { timeout: TEST_MS }, async () => {
+    p = await Page.open(harness, 'hidden', { hideable: true });
     const started = await startGame(p);
-    await hideFor(p, 2000);
-    await p.page.locator('#paused').waitFor({ state: 'visible', timeout: WAIT_MS });
+    await hideFor(2000);
+    await p.waitVisible('#paused');
     const first = await windowWithField(p, 'shown-again', piece);
     // Two seconds hidden at 500 ms a tick, and a second more: still where
     // it stopped, within a tick of where it was when hidden.
     assert.ok(lowest(first.field.piece) <= lowest(started.field.piece) + 2, 'the clock ran while hidden');
-    await p.page.waitForTimeout(1500);
+    await p.sleep(1500);
     assert.deepEqual((await windowWithField(p, 'still', piece)).field.piece, first.field.piece, 'the clock runs');
     await p.press('Enter');
-    await windowWithField(p, 'continued', (f) => piece(f) && lowest(f.piece) > lowest(first.field.piece));
-    await p.page.locator('#paused').waitFor({ state: 'hidden', timeout: WAIT_MS });
-    assert.deepEqual(p.errors, []);
+    const going = await windowWithField(p, 'continued', (f) => piece(f) && lowest(f.piece) > lowest(first.field.piece));
+    await p.waitVisible('#paused', false);
+    // Leaving the page as older iPhones tell it: a pagehide event alone.
+    await p.evaluate(() => window.dispatchEvent(new PageTransitionEvent('pagehide', { persisted: true })));
+    await p.waitVisible('#paused');
+    const stopped = await windowWithField(p, 'pagehide', piece);
+    assert.ok(lowest(stopped.field.piece) <= lowest(going.field.piece) + 2, 'the clock ran on after pagehide');
+    await p.sleep(1500);
+    assert.deepEqual((await windowWithField(p, 'pagehide-still', piece)).field.piece, stopped.field.piece, 'the clock runs after pagehide');
+    assert.deepEqual(await p.errorsSeen(), []);
   });
 
   test('leaves a stopped clock stopped and says nothing', { timeout: TEST_MS }, async () => {
-    p = await Page.open(harness, 'hidden-paused', { initScript: visibility });
+    p = await Page.open(harness, 'hidden-paused', { hideable: true });
     await startGame(p);
     await p.press('Enter');
     const paused = await windowWithField(p, 'paused', piece);
-    await hideFor(p, 1000);
-    assert.ok(await p.page.locator('#paused').isHidden(), 'the page says it paused a game it did not pause');
+    await hideFor(1000);
+    assert.ok(!(await p.visible('#paused')), 'the page says it paused a game it did not pause');
     assert.deepEqual((await windowWithField(p, 'shown', piece)).field.piece, paused.field.piece);
     // Enter continues it, once: the clock runs again.
     await p.press('Enter');

@@ -1,20 +1,18 @@
-// The page on a desktop browser with a mouse and a keyboard: loading, the
-// game's window and its menus, the keys, pausing, the settings, the About
-// dialog and Exit. The driver (driver.mjs) says how the page is driven and
-// read; `make web-test` runs these with the other *.test.mjs files here.
+// The page on a desktop browser with a mouse and a keyboard, in every
+// engine: loading, the game's window and its menus, the keys, pausing, the
+// settings, the About dialog and Exit, before a game and during one; a
+// rejection the program did not cause leaves it running, its own stops it.
+// The driver (driver.mjs) says how the page is driven and read; `make
+// web-test` runs these with the other *.test.mjs files here.
 
 import assert from 'node:assert/strict';
 import { after, before, beforeEach, afterEach, describe, test } from 'node:test';
 import * as pic from './picture.mjs';
 import {
-  ABOUT, CLIENT_WIDTH, EXIT, GAME, GRID, FASTER, Harness, IMAGE, LOAD_MS, Page, SETTINGS,
-  SQUARE, STATUS_BAR, START, TEST_MS, WAIT_MS, background, chooseCommand, clickBarItem, leftmost, lowest,
+  ABOUT, CLIENT_WIDTH, ENGINES, EXIT, GRID, FASTER, Harness, IMAGE, LOAD_MS, Page, SETTINGS,
+  SQUARE, STATUS_BAR, TEST_MS, WAIT_MS, background, chooseCommand, clickBarItem, leftmost, lowest,
   readField, shape, startGame, windowBeforeStart, windowWithField,
 } from './driver.mjs';
-
-const harness = new Harness();
-before(() => harness.start());
-after(() => harness.stop());
 
 // Stops the clock with Enter: the field then holds still.
 async function pause(p) {
@@ -23,7 +21,11 @@ async function pause(p) {
 
 // ------------------------------------------------------------------ tests
 
-describe('the page', { timeout: TEST_MS * 10 }, () => {
+for (const engine of ENGINES)
+describe(`${engine}: the page`, { timeout: TEST_MS * 12 }, () => {
+  const harness = new Harness(engine);
+  before(() => harness.start());
+  after(() => harness.stop());
   let p;
   beforeEach(() => {
     p = null;
@@ -32,39 +34,35 @@ describe('the page', { timeout: TEST_MS * 10 }, () => {
     await p?.close();
   });
   const open = async (name, options) => (p = await Page.open(harness, name, options));
-  const noErrors = () => assert.deepEqual(p.errors, [], 'errors on the console');
+  const noErrors = async () => assert.deepEqual(await p.errorsSeen(), [], 'errors on the console');
 
   test('shows its loading indicator first, then the game with no error', { timeout: TEST_MS }, async () => {
     await open('loading');
     // The game's code is held back until the indicator has been seen.
     let release;
     const held = new Promise((r) => (release = r));
-    let asked = false;
-    await p.page.route('**/zelvora.wasm', async (route) => {
-      asked = true;
-      await held;
-      await route.continue();
-    });
-    const loaded = p.page.goto(harness.url);
-    await p.page.waitForFunction(() => document.body?.dataset.state === 'loading', null, { timeout: LOAD_MS });
-    assert.equal(await p.page.title(), 'Zelvora');
-    assert.equal(await p.page.getAttribute('link[rel="icon"]', 'href'), 'favicon.png');
-    await p.page.locator('#loading').waitFor({ state: 'visible', timeout: WAIT_MS });
-    assert.ok(await p.page.locator('#loading #progress').isVisible(), 'no progress bar in #loading');
-    assert.equal(await p.page.locator('#loading #progress').evaluate((e) => e.tagName), 'PROGRESS');
-    assert.ok(await p.page.locator('#failed').isHidden());
-    assert.ok(await p.page.locator('#ended').isHidden());
+    harness.gate.route(/^\/zelvora\.wasm$/, held);
+    const loaded = p.goingTo();
+    await p.waitFor(() => document.body?.dataset.state === 'loading', undefined, { timeout: LOAD_MS, what: 'never loading' });
+    assert.equal(await p.evaluate(() => document.title), 'Zelvora');
+    assert.equal(await p.evaluate(() => document.querySelector('link[rel="icon"]').getAttribute('href')), 'favicon.png');
+    await p.waitVisible('#loading');
+    assert.ok(await p.visible('#loading #progress'), 'no progress bar in #loading');
+    assert.equal(await p.evaluate(() => document.querySelector('#loading #progress').tagName), 'PROGRESS');
+    assert.ok(!(await p.visible('#failed')));
+    assert.ok(!(await p.visible('#ended')));
     await p.view('held');
+    assert.ok(harness.site.requests.every((r) => r.path !== '/zelvora.wasm'), 'the held program reached the page');
     release();
     await loaded;
     await p.waitForState('running');
-    assert.ok(asked, 'the page never asked for zelvora.wasm');
-    await p.page.locator('#loading').waitFor({ state: 'hidden', timeout: WAIT_MS });
-    const favicon = await p.page.request.get(new URL('favicon.png', harness.url).href);
-    assert.equal(favicon.status(), 200);
-    assert.equal(favicon.headers()['content-type'], 'image/png');
+    assert.ok(harness.site.requests.some((r) => r.path === '/zelvora.wasm'), 'the page never asked for zelvora.wasm');
+    await p.waitVisible('#loading', false);
+    const favicon = await fetch(new URL('favicon.png', harness.url));
+    assert.equal(favicon.status, 200);
+    assert.equal(favicon.headers.get('content-type'), 'image/png');
     await windowBeforeStart(p, 'running');
-    noErrors();
+    await noErrors();
   });
 
   test('the window has its client size and its menu bar shows its captions as glyphs', { timeout: TEST_MS }, async () => {
@@ -72,7 +70,7 @@ describe('the page', { timeout: TEST_MS * 10 }, () => {
     await p.load();
     const { img, panel, bar } = await windowBeforeStart(p, 'before-start');
     // The canvas is the viewport, and the window is centred on it.
-    const canvas = await p.page.locator('#qtcanvas').boundingBox();
+    const canvas = await p.box('#qtcanvas');
     assert.deepEqual(canvas, { x: 0, y: 0, width: 800, height: 600 });
     assert.deepEqual(
       { width: panel.right - panel.left + 1, height: panel.bottom - panel.top + 1 },
@@ -116,7 +114,7 @@ describe('the page', { timeout: TEST_MS * 10 }, () => {
       });
     });
     assert.equal(masks.size, 8, 'some menu captions show the same picture');
-    noErrors();
+    await noErrors();
   });
 
   test('Start from the menu shows the field, and the keys move and turn the piece without scrolling', { timeout: TEST_MS }, async () => {
@@ -168,8 +166,8 @@ describe('the page', { timeout: TEST_MS * 10 }, () => {
       [' ', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'ArrowUp', 'Enter'],
     );
     for (const k of keys) assert.equal(k.prevented, true, `the default action of ${JSON.stringify(k.key)} was not prevented`);
-    assert.deepEqual(await p.page.evaluate(() => [window.scrollX, window.scrollY]), [0, 0], 'the page scrolled');
-    noErrors();
+    assert.deepEqual(await p.evaluate(() => [window.scrollX, window.scrollY]), [0, 0], 'the page scrolled');
+    await noErrors();
   });
 
   test('Enter stops and restarts the clock', { timeout: TEST_MS }, async () => {
@@ -178,13 +176,13 @@ describe('the page', { timeout: TEST_MS * 10 }, () => {
     await pause(p);
     const first = await windowWithField(p, 'paused');
     // Longer than a tick at the normal speed: a running clock shows.
-    await p.page.waitForTimeout(1500);
+    await p.sleep(1500);
     const later = await windowWithField(p, 'still-paused');
     assert.deepEqual(later.field.piece, first.field.piece, 'the piece moved with the clock stopped');
     await p.press('Enter');
     const row = lowest(first.field.piece);
     await windowWithField(p, 'running', (f) => f.piece.length >= 3 && lowest(f.piece) > row);
-    noErrors();
+    await noErrors();
   });
 
   test('Grid shows and hides the lines, and Faster five times piles the pieces up to the loss', { timeout: TEST_MS }, async () => {
@@ -223,7 +221,7 @@ describe('the page', { timeout: TEST_MS * 10 }, () => {
     const heapRows = [4, 5, 6, 7, 8, 13, 14, 15, 16, 17, 18, 19];
     const bare = heapRows.filter((r) => !play(lost.field, r, r).includes(1));
     assert.deepEqual(bare, [], `rows of the heap with no settled cell: ${bare}`);
-    noErrors();
+    await noErrors();
   });
 
   test('About opens a modal dialog that Escape leaves open and Enter closes', { timeout: TEST_MS }, async () => {
@@ -253,26 +251,87 @@ describe('the page', { timeout: TEST_MS * 10 }, () => {
     const column = leftmost(win.field.piece);
     await p.press('ArrowLeft');
     await windowWithField(p, 'left', (f) => f.piece.length >= 3 && leftmost(f.piece) === column - 1);
-    noErrors();
+    await noErrors();
   });
 
-  test('Exit ends the game with a message, and Play again loads a new game', { timeout: TEST_MS }, async () => {
+  // The page's "ended" state, shown as it should be: its message, the
+  // button to play again, and no failure.
+  async function ended(step) {
+    await p.waitForState('ended', WAIT_MS);
+    await p.waitVisible('#ended');
+    assert.match(await p.text('#ended'), /游戏已结束/, 'no message in #ended');
+    assert.ok(await p.visible('#again'));
+    assert.ok(!(await p.visible('#failed')), 'the page shows a failure');
+    await p.view(step);
+  }
+
+  test('Exit before Start ends the game with a message, and Play again loads a new game', { timeout: TEST_MS }, async () => {
     await open('exit');
     await p.load();
     const win = await windowBeforeStart(p, 'before-exit');
     await clickBarItem(p, win, EXIT);
-    await p.waitForState('ended', WAIT_MS);
-    const ended = p.page.locator('#ended');
-    await ended.waitFor({ state: 'visible', timeout: WAIT_MS });
-    assert.match(await ended.innerText(), /\S{4}/, 'no message in #ended');
-    assert.ok(await p.page.locator('#again').isVisible());
-    assert.ok(await p.page.locator('#failed').isHidden());
-    await p.view('ended');
-    await Promise.all([p.page.waitForNavigation({ timeout: LOAD_MS }), p.page.click('#again')]);
+    await ended('ended');
+    await p.navigation(() => p.clickOn('#again'));
     await p.waitForState('running');
-    assert.ok(await ended.isHidden());
+    assert.ok(!(await p.visible('#ended')));
     await windowBeforeStart(p, 'again');
-    noErrors();
+    await noErrors();
+  });
+
+  test('Exit during a game ends it with a message and no error, nothing of the game running after', { timeout: TEST_MS }, async () => {
+    await open('exit-playing');
+    const started = await startGame(p);
+    // The clock has ticked: the piece has come down a row.
+    const win = await windowWithField(p, 'ticked', (f) => f.piece.length >= 3 && lowest(f.piece) > lowest(started.field.piece));
+    await clickBarItem(p, win, EXIT);
+    await ended('ended');
+    // Longer than a few ticks of the clock the game had, and some frames.
+    await p.sleep(1500);
+    await p.frames();
+    assert.equal(await p.state(), 'ended');
+    assert.ok(!(await p.visible('#failed')), 'the game stopped on an error after Exit');
+    await noErrors();
+  });
+
+  test('a rejection the program did not cause leaves the game running; its own (a trap) stops it with its message', { timeout: TEST_MS }, async () => {
+    await open('rejections');
+    let win = await startGame(p);
+    await p.press('Enter');
+    win = await windowWithField(p, 'paused');
+    // What a browser or the toolkit may leave unhandled: WebKit's answer to a
+    // permission name it does not know, a refused request.
+    const harmless = [
+      ['TypeError', () => void Promise.reject(new TypeError('Type error'))],
+      ['DOMException', () => void Promise.reject(new DOMException('refused', 'NotAllowedError'))],
+    ];
+    for (const [kind, reject] of harmless) {
+      await p.evaluate(reject);
+      await p.sleep(500);
+      await p.frames();
+      assert.equal(await p.state(), 'running', `the page stopped on a ${kind}`);
+      assert.ok(!(await p.visible('#failed')), `the page shows a failure after a ${kind}`);
+    }
+    // The page said why it went on, as a warning.
+    const warned = await p.warnings();
+    assert.equal(warned.filter((w) => /Type error|refused/.test(w)).length, 2, `the page's warnings: ${warned}`);
+    // The game still answers a key and its menu.
+    const column = leftmost(win.field.piece);
+    await p.press('ArrowLeft');
+    win = await windowWithField(p, 'left', (f) => f.piece.length >= 3 && leftmost(f.piece) === column - 1);
+    await chooseCommand(p, win, SETTINGS, GRID, 'grid');
+    await windowWithField(p, 'grid', (f) => background(f).every((c) => c === 'grid'));
+    // Firefox's protocol reports a rejection whether or not a handler
+    // prevented its report; the page's warnings above show that it did.
+    const mine = /Type error|refused/;
+    assert.deepEqual((await p.errorsSeen()).filter((e) => !(engine === 'firefox' && mine.test(e))), [], 'errors on the console');
+    // A trap in the program's code reaches the page as a rejected
+    // RuntimeError: the program has stopped.
+    await p.evaluate(() => void Promise.reject(new WebAssembly.RuntimeError('a test trapped the program')));
+    await p.waitForState('failed', WAIT_MS);
+    assert.equal(await p.evaluate(() => document.body.dataset.failure), 'stopped');
+    assert.match(await p.evaluate(() => document.getElementById('detail').textContent), /a test trapped the program/);
+    await p.waitVisible('#failed');
+    await p.view('stopped');
   });
 
 });

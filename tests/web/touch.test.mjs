@@ -2,19 +2,20 @@
 // The layout fits without scrolling and scales the game's window sharply;
 // the menus open by tap; each on-screen control presses its key, a held
 // one repeats; a whole game is played by touch to a cleared row; turning
-// the device keeps the game; the page neither scrolls nor zooms.
+// the device keeps the game; the page neither scrolls nor zooms. In
+// Chromium alone: it is the only engine whose driver here emulates a
+// phone's screen, its pixel ratio and touch (Firefox's BiDi and WebKit's
+// WebDriver set neither a pixel ratio nor touch).
 
 import assert from 'node:assert/strict';
 import { after, afterEach, before, beforeEach, describe, test } from 'node:test';
 import * as pic from './picture.mjs';
 import {
-  Harness, Page, SCREENS, TEST_MS, WAIT_MS, leftmost, lowest, shape, startGame, topRow, windowBeforeStart,
+  ENGINES, Harness, Page, SCREENS, TEST_MS, WAIT_MS, leftmost, lowest, shape, startGame, topRow, windowBeforeStart,
   windowWithField,
 } from './driver.mjs';
 
-const harness = new Harness();
-before(() => harness.start());
-after(() => harness.stop());
+const harness = new Harness('chromium');
 
 const piece = (f) => f.piece.length >= 3;
 
@@ -114,7 +115,12 @@ async function fieldShown(p, step, check = piece) {
   return { ...win, inner: { left: x, top: y, right: x + 254, bottom: y + 359 } };
 }
 
-describe('the page on a touch screen', { timeout: TEST_MS * 20 }, () => {
+describe('chromium: the page on a touch screen (Chromium only: the other engines emulate no phone and no touch here)', {
+  timeout: TEST_MS * 20,
+  skip: !ENGINES.includes('chromium') && 'Chromium is not among ZELVORA_ENGINES',
+}, () => {
+  before(() => harness.start());
+  after(() => harness.stop());
   let p;
   beforeEach(() => {
     p = null;
