@@ -161,7 +161,9 @@ function freePort() {
 // capabilities of a new session with MiniBrowser.
 export async function webkitDriver(display) {
   const port = await freePort();
-  const child = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
+  // A new session replaces one whose browser is still closing: one page
+  // at a time is driven, and WebKitWebDriver serves one session.
+  const child = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1', '--replace-on-new-session'], {
     env: { ...process.env, DISPLAY: display },
     stdio: ['ignore', 'ignore', 'pipe'],
   });

@@ -192,33 +192,38 @@ describe(`${engine}: a hidden page (${Page.hiding(engine)})`, { timeout: TEST_MS
     await p?.close();
   });
 
+  // Whether the game's clock runs, as the program tells the page.
+  const clockRuns = () => p.evaluate(() => window.zelvoraModule.zelvoraClockRunning());
+
+  // Hides the page for Ms; whether the clock ran while it was hidden.
   async function hideFor(ms) {
     await p.hide();
+    const ran = await clockRuns();
     await p.sleep(ms);
     await p.show();
+    return ran;
   }
 
   test('stops a running clock, says the game is paused, and Enter continues it; so does a pagehide (iOS)', { timeout: TEST_MS }, async () => {
     p = await Page.open(harness, 'hidden', { hideable: true });
-    const started = await startGame(p);
-    await hideFor(2000);
+    await startGame(p);
+    assert.equal(await clockRuns(), true);
+    assert.equal(await hideFor(2000), false, 'the clock ran while hidden');
     await p.waitVisible('#paused');
     const first = await windowWithField(p, 'shown-again', piece);
-    // Two seconds hidden at 500 ms a tick, and a second more: still where
-    // it stopped, within a tick of where it was when hidden.
-    assert.ok(lowest(first.field.piece) <= lowest(started.field.piece) + 2, 'the clock ran while hidden');
+    // Longer than two ticks at the normal speed: still where it stopped.
     await p.sleep(1500);
     assert.deepEqual((await windowWithField(p, 'still', piece)).field.piece, first.field.piece, 'the clock runs');
     await p.press('Enter');
-    const going = await windowWithField(p, 'continued', (f) => piece(f) && lowest(f.piece) > lowest(first.field.piece));
+    await windowWithField(p, 'continued', (f) => piece(f) && lowest(f.piece) > lowest(first.field.piece));
     await p.waitVisible('#paused', false);
     // Leaving the page as older iPhones tell it: a pagehide event alone.
     await p.evaluate(() => window.dispatchEvent(new PageTransitionEvent('pagehide', { persisted: true })));
     await p.waitVisible('#paused');
+    assert.equal(await clockRuns(), false, 'the clock runs after pagehide');
     const stopped = await windowWithField(p, 'pagehide', piece);
-    assert.ok(lowest(stopped.field.piece) <= lowest(going.field.piece) + 2, 'the clock ran on after pagehide');
     await p.sleep(1500);
-    assert.deepEqual((await windowWithField(p, 'pagehide-still', piece)).field.piece, stopped.field.piece, 'the clock runs after pagehide');
+    assert.deepEqual((await windowWithField(p, 'pagehide-still', piece)).field.piece, stopped.field.piece, 'the piece moved after pagehide');
     assert.deepEqual(await p.errorsSeen(), []);
   });
 
@@ -227,7 +232,7 @@ describe(`${engine}: a hidden page (${Page.hiding(engine)})`, { timeout: TEST_MS
     await startGame(p);
     await p.press('Enter');
     const paused = await windowWithField(p, 'paused', piece);
-    await hideFor(1000);
+    assert.equal(await hideFor(1000), false);
     assert.ok(!(await p.visible('#paused')), 'the page says it paused a game it did not pause');
     assert.deepEqual((await windowWithField(p, 'shown', piece)).field.piece, paused.field.piece);
     // Enter continues it, once: the clock runs again.
