@@ -14,14 +14,27 @@ import { fileURLToPath } from 'node:url';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 
+// Every process started here, stopped when this one ends without having
+// stopped them (a test that threw past its own cleanup), so that no
+// server, X server or driver outlives its test.
+const started = new Set();
+process.on('exit', () => {
+  for (const child of started) if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');
+});
+function tracked(child) {
+  started.add(child);
+  child.once('exit', () => started.delete(child));
+  return child;
+}
+
 // Serves Folder with tools/web-serve.py on 127.0.0.1 at a free port (or
 // Port). Resolves to { url, stop, requests }: the address it serves, ending
 // in /, a function that stops it and resolves once it has ended, and the
 // requests answered so far, each { method, path, status }, from its log.
 export async function serve(folder, port = 0) {
-  const child = spawn('python3', [path.join(root, 'tools/web-serve.py'), folder, String(port)], {
+  const child = tracked(spawn('python3', [path.join(root, 'tools/web-serve.py'), folder, String(port)], {
     stdio: ['ignore', 'pipe', 'pipe'],
-  });
+  }));
   const requests = [];
   let log = '';
   child.stderr.on('data', (d) => {
@@ -87,9 +100,9 @@ function end(child) {
 // first free display number (Xvfb picks it and says which), with no TCP
 // listener. Resolves to { display, stop }.
 export async function xvfb() {
-  const child = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp', '-noreset'], {
+  const child = tracked(spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp', '-noreset'], {
     stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
-  });
+  }));
   let err = '';
   child.stderr.on('data', (d) => (err += d));
   const number = await new Promise((resolve, reject) => {
@@ -163,10 +176,10 @@ export async function webkitDriver(display) {
   const port = await freePort();
   // A new session replaces one whose browser is still closing: one page
   // at a time is driven, and WebKitWebDriver serves one session.
-  const child = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1', '--replace-on-new-session'], {
+  const child = tracked(spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1', '--replace-on-new-session'], {
     env: { ...process.env, DISPLAY: display },
     stdio: ['ignore', 'ignore', 'pipe'],
-  });
+  }));
   let err = '';
   child.stderr.on('data', (d) => (err = (err + d).slice(-4000)));
   const url = `http://127.0.0.1:${port}`;
