@@ -690,25 +690,26 @@ export class WebKitPage extends Page {
       new Capabilities({ ...driver.capabilities(), pageLoadStrategy: 'none' }),
     );
     // The window's rectangle is the viewport and the browser's own bar: the
-    // window is sized once, the bar measured, and sized again. The new
-    // size reaches the page a moment after the driver has answered.
+    // window is sized, the bar measured, and sized again until the
+    // viewport is the screen's. A new size reaches the page a moment after
+    // the driver has answered, and a window not yet shown may keep its own.
     const want = SCREENS[screen].viewport;
     const win = this.driver.manage().window();
     const viewport = () => this.evaluate(() => [window.innerWidth, window.innerHeight, window.outerWidth, window.outerHeight]);
-    const settled = async (check) => {
-      let got;
-      for (let i = 0; i < 50; i++) {
+    const fits = (v) => v[0] === want.width && v[1] === want.height;
+    let rect = { x: 0, y: 0, width: want.width, height: want.height };
+    let got;
+    for (let attempt = 0; attempt < 6; attempt++) {
+      await win.setRect(rect);
+      for (let i = 0; i < 20; i++) {
         got = await viewport();
-        if (check(got)) break;
+        if (fits(got) || (got[2] === rect.width && got[3] === rect.height)) break;
         await sleep(100);
       }
-      return got;
-    };
-    await win.setRect({ x: 0, y: 0, width: want.width, height: want.height });
-    const first = await settled((v) => v[2] === want.width && v[3] === want.height);
-    this.rect = { x: 0, y: 0, width: want.width + first[2] - first[0], height: want.height + first[3] - first[1] };
-    await win.setRect(this.rect);
-    const got = await settled((v) => v[0] === want.width && v[1] === want.height);
+      if (fits(got)) break;
+      rect = { x: 0, y: 0, width: want.width + got[2] - got[0], height: want.height + got[3] - got[1] };
+    }
+    this.rect = rect;
     assert.deepEqual(got.slice(0, 2), [want.width, want.height], 'the MiniBrowser window does not give the viewport asked for');
   }
 
