@@ -615,7 +615,11 @@ export class FirefoxPage extends Page {
   async init({ screen }) {
     this.context = await this.harness.browser.createBrowserContext();
     this.page = await this.context.newPage();
-    await this.page.setViewport(SCREENS[screen].viewport);
+    // The viewport alone (BiDi's browsingContext.setViewport): puppeteer's
+    // setViewport also overrides the screen's orientation, a command that
+    // Firefox ESR 140 (Debian 12 without its security updates) lacks.
+    const { width, height } = SCREENS[screen].viewport;
+    await this.page.mainFrame().browsingContext.setViewport({ viewport: { width, height }, devicePixelRatio: null });
     this.page.on('console', (m) => {
       this.messages.push({ type: m.type(), text: m.text() });
       if (m.type() === 'error') this.errors.push(`console: ${m.text()}`);
