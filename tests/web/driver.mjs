@@ -205,6 +205,16 @@ export class Page {
     this.messages = [];
   }
 
+  // Records what a driver's page (Playwright's or puppeteer's, which tell
+  // the same events) reports on its console and of uncaught errors.
+  listen(page) {
+    page.on('console', (m) => {
+      this.messages.push({ type: m.type(), text: m.text() });
+      if (m.type() === 'error') this.errors.push(`console: ${m.text()}`);
+    });
+    page.on('pageerror', (e) => this.errors.push(`pageerror: ${e.message}`));
+  }
+
   // A fresh page on Screen (a key of SCREENS; not desktop: Chromium only).
   // InitScript (a function) runs in the page's document before the page's
   // own scripts, on every load while this page is open. ServiceWorkers
@@ -532,11 +542,7 @@ export class ChromiumPage extends Page {
   async init({ screen, serviceWorkers }) {
     this.context = await this.harness.browser.newContext({ ...SCREENS[screen], serviceWorkers });
     this.page = await this.context.newPage();
-    this.page.on('console', (m) => {
-      this.messages.push({ type: m.type(), text: m.text() });
-      if (m.type() === 'error') this.errors.push(`console: ${m.text()}`);
-    });
-    this.page.on('pageerror', (e) => this.errors.push(`pageerror: ${e.message}`));
+    this.listen(this.page);
   }
 
   end() {
@@ -620,11 +626,7 @@ export class FirefoxPage extends Page {
     // Firefox ESR 140 (Debian 12 without its security updates) lacks.
     const { width, height } = SCREENS[screen].viewport;
     await this.page.mainFrame().browsingContext.setViewport({ viewport: { width, height }, devicePixelRatio: null });
-    this.page.on('console', (m) => {
-      this.messages.push({ type: m.type(), text: m.text() });
-      if (m.type() === 'error') this.errors.push(`console: ${m.text()}`);
-    });
-    this.page.on('pageerror', (e) => this.errors.push(`pageerror: ${e.message}`));
+    this.listen(this.page);
   }
 
   end() {
