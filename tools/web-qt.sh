@@ -21,20 +21,24 @@
 # libraries (FreeType and HarfBuzz draw the Chinese text; the art is a BMP
 # and the icon a PNG). Every widget, dialog, model, image format and text
 # format the game does not show is left out, and so are the MIME database,
-# style sheets, accessibility (this platform has no bridge for it), the
-# calendars the game never reads and the XML stream reader and writer.
+# style sheets, accessibility (this platform has no bridge for
+# it), the calendars the game never reads, the XML stream reader and
+# writer, regular expressions with PCRE2, and the HTML reader and writer of
+# rich text (the game's labels are plain text).
 #
 # The wasm platform plugin carries three Latin fonts of its own (1 MB)
 # that the game never draws with: the page carries its own cut-down faces
 # (tools/web-fonts.py), so this build leaves them out of a patched copy of
-# the source (patch_source below).
+# the source (patch_source below), and with them the style's PNG icons for
+# files, folders, dialog buttons and media, which only widgets the game
+# does not have show (the title bars' buttons are drawn from XPMs).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 
 version=6.4.2
 options="-release -static -optimize-size -no-feature-thread
  -nomake tests -nomake examples
- -qt-zlib -qt-pcre -qt-harfbuzz -qt-freetype -qt-libpng -no-feature-jpeg
+ -qt-zlib -no-pcre -qt-harfbuzz -qt-freetype -qt-libpng -no-feature-jpeg
  -no-dbus -no-icu -no-feature-network -no-feature-sql -no-feature-xml
  -no-feature-concurrent -no-feature-printsupport -no-feature-testlib
  -no-feature-mimetype-database -no-feature-style-stylesheet
@@ -56,7 +60,8 @@ options="-release -static -optimize-size -no-feature-thread
  -no-feature-fontcombobox -no-feature-keysequenceedit -no-feature-whatsthis
  -no-feature-tabletevent -no-feature-jalalicalendar -no-feature-hijricalendar
  -no-feature-islamiccivilcalendar -no-feature-sha3-fast
- -no-feature-xmlstream"
+ -no-feature-xmlstream
+ -no-feature-regularexpression -no-feature-texthtmlparser"
 options=$(echo $options)
 toolchain=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
 emversion=$(tr -d '"' </usr/share/emscripten/emscripten-version.txt 2>/dev/null || true)
@@ -102,7 +107,17 @@ qt_lock
 #     has from other headers only while the item views are built;
 #   - the plugin's clipboard no longer asks the browser for the clipboard
 #     permissions at start: it drops the answers unread, and WebKit rejects
-#     the names it does not know, a rejection that nothing handled.
+#     the names it does not know, a rejection that nothing handled;
+#   - the style's icon resources are cut out of the Widgets CMake file, and
+#     QApplication no longer initialises the one it names;
+#   - the browser's file-open helper, which matches name filters with
+#     regular expressions, is built only with them (only the file dialog,
+#     not built here, calls it);
+#   - Core's configure no longer requires PCRE2 whatever the options say:
+#     it is needed only for regular expressions, and without them it is
+#     not built at all;
+#   - the file system's model (part of Gui whatever the game needs) calls
+#     its name filters' regular expressions only where they are built.
 patch_source() {
   sed -i '/^# Resources:$/,/^)$/d; /^qt_internal_add_resource(QWasmIntegrationPlugin "wasmfonts"$/,/^)$/d' \
     "$1/src/plugins/platforms/wasm/CMakeLists.txt" &&
@@ -112,7 +127,23 @@ patch_source() {
     grep -q '^#include <QtCore/qhash.h>$' "$1/src/widgets/styles/qcommonstyle_p.h" &&
     sed -i '/^    if (hasClipboardApi && hasPermissionsApi && !isFirefox)$/,/^        initClipboardPermissions();$/d' \
       "$1/src/plugins/platforms/wasm/qwasmclipboard.cpp" &&
-    [ "$(grep -c 'initClipboardPermissions()' "$1/src/plugins/platforms/wasm/qwasmclipboard.cpp")" = 1 ]
+    [ "$(grep -c 'initClipboardPermissions()' "$1/src/plugins/platforms/wasm/qwasmclipboard.cpp")" = 1 ] &&
+    sed -i '/^qt_internal_add_resource(Widgets "qstyle1\{0,1\}"$/,/^)$/d' \
+      "$1/src/widgets/CMakeLists.txt" &&
+    ! grep -q '"qstyle' "$1/src/widgets/CMakeLists.txt" &&
+    sed -i '/^    Q_INIT_RESOURCE(qstyle);$/d' "$1/src/widgets/kernel/qapplication.cpp" &&
+    ! grep -q 'Q_INIT_RESOURCE(qstyle)' "$1/src/widgets/kernel/qapplication.cpp" &&
+    sed -i 's|^qt_internal_extend_target(Gui CONDITION WASM$|& AND QT_FEATURE_regularexpression|' \
+      "$1/src/gui/CMakeLists.txt" &&
+    grep -A2 '^qt_internal_extend_target(Gui CONDITION WASM AND QT_FEATURE_regularexpression$' \
+      "$1/src/gui/CMakeLists.txt" | grep -q 'platform/wasm/qwasmlocalfileaccess.cpp' &&
+    sed -i '/^set_package_properties(WrapPCRE2 PROPERTIES TYPE REQUIRED)$/d' \
+      "$1/src/corelib/configure.cmake" &&
+    ! grep -q 'WrapPCRE2 PROPERTIES TYPE REQUIRED' "$1/src/corelib/configure.cmake" &&
+    sed -i -e '/^    if (changingCaseSensitivity)$/{i #if QT_CONFIG(regularexpression)' \
+      -e 'N;a #endif' -e '}' "$1/src/gui/itemmodels/qfilesystemmodel.cpp" &&
+    grep -B1 -A2 '^    if (changingCaseSensitivity)$' "$1/src/gui/itemmodels/qfilesystemmodel.cpp" |
+      tr '\n' '|' | grep -q '^#if QT_CONFIG(regularexpression)|    if (changingCaseSensitivity)|        d->rebuildNameFilterRegexps();|#endif|$'
 }
 if [ ! -f "$cache/src/.zelvora-patched" ]; then
   shared=$(sh "$here/qt-source.sh")
