@@ -15,7 +15,8 @@
 //   size     the bytes a player downloads with Brotli and with gzip, split
 //            into Qt, the game's code, its fonts and the page (download.mjs)
 //   startup  navigation to the first frame on the loopback, --loads of each
-//            page (default 7)
+//            page (default 7), then the same with DevTools' network domain
+//            on
 //   first    the same on a phone's connection, 10 Mbit/s and 1.6 Mbit/s,
 //            served with Brotli and with gzip, --first-loads of each
 //            (default 3)

@@ -161,12 +161,14 @@ export class Browser {
   // that nothing comes from a cache, and waits for its first frame.
   //   network         one of NETWORKS, or none for the loopback's full speed;
   //                   with one, what came over the wire is kept too
+  //   watchNetwork    keep what came over the wire without a network: the
+  //                   DevTools protocol's network domain on, as with one
   //   serviceWorkers  'allow' (the page as shipped) or 'block'
   //   headers         extra request headers (an Accept-Encoding, say)
   // Resolves to { context, page, wire }: wire maps each address the page
   // fetched to its bytes over the wire (headers included) and its
   // Content-Encoding. The caller ends with close().
-  async open(program, { network = null, serviceWorkers = 'allow', headers = undefined } = {}) {
+  async open(program, { network = null, watchNetwork = false, serviceWorkers = 'allow', headers = undefined } = {}) {
     const context = await this.browser.newContext({
       viewport: VIEWPORT, serviceWorkers, extraHTTPHeaders: headers,
     });
@@ -175,7 +177,7 @@ export class Browser {
     const errors = [];
     page.on('pageerror', (e) => errors.push(String(e.stack || e)));
     const wire = new Map();
-    if (network) {
+    if (network || watchNetwork) {
       const cdp = await context.newCDPSession(page);
       const urls = new Map();
       cdp.on('Network.responseReceived', (e) => {
@@ -188,12 +190,14 @@ export class Browser {
         if (r) wire.set(r.url, { bytes: e.encodedDataLength, encoding: r.encoding });
       });
       await cdp.send('Network.enable');
-      await cdp.send('Network.emulateNetworkConditions', {
-        offline: false,
-        latency: network.latency,
-        downloadThroughput: network.down / 8,
-        uploadThroughput: network.up / 8,
-      });
+      if (network) {
+        await cdp.send('Network.emulateNetworkConditions', {
+          offline: false,
+          latency: network.latency,
+          downloadThroughput: network.down / 8,
+          uploadThroughput: network.up / 8,
+        });
+      }
     }
     await page.goto(this.server.url + program + '/', { waitUntil: 'commit' });
     try {

@@ -174,9 +174,9 @@ export function reportDownload(s, say) {
   const own = add(s.code, s.fonts);
   return [
     row('download, Brotli', MB(s.total.brotli), MB(s.bare.brotli), ratio(s.total.brotli / s.bare.brotli),
-      '≤ 2.3 MB', verdict(s.total.brotli <= 2.3e6)),
+      '≤ 1.6 MB', verdict(s.total.brotli <= 1.6e6)),
     row('download, gzip -9', MB(s.total.gzip), MB(s.bare.gzip), ratio(s.total.gzip / s.bare.gzip),
-      '≤ 3.0 MB', verdict(s.total.gzip <= 3.0e6)),
+      '≤ 2.0 MB', verdict(s.total.gzip <= 2.0e6)),
     row('download, raw', MB(s.total.raw), MB(s.bare.raw), ratio(s.total.raw / s.bare.raw)),
     row('  of which Qt, Brotli / gzip', `${kB(s.qt.brotli)} / ${kB(s.qt.gzip)}`),
     row('  game code + fonts, Brotli / gzip', `${kB(own.brotli)} / ${kB(own.gzip)}`, '', '',

@@ -10,24 +10,30 @@ import { NETWORKS } from './browser.mjs';
 import { f2, median, ms, pct, percentile, random, ratio, row, sleep, verdict } from './stats.mjs';
 
 // A page's start, in ms from navigation (the document's time origin): the
-// WebAssembly downloaded (its response's end), compiled, instantiated, the
+// page's script begun (its mark "page.js"), the WebAssembly's request made
+// (its fetch called) and its response ended, compiled, instantiated, the
 // page running (the program's main() has returned and the page shows its
 // canvas) and the end of the first frame that drew after that.
-const LEGS = ['downloaded', 'compiled', 'instantiated', 'running', 'first'];
+const LEGS = ['script', 'requested', 'downloaded', 'compiled', 'instantiated', 'running', 'first'];
 const LEG_NAMES = {
+  script: "the page's script", requested: 'WebAssembly requested',
   downloaded: 'WebAssembly downloaded', compiled: 'compiled', instantiated: 'instantiated',
   running: 'running (main() done)', first: 'first frame',
 };
 
 function timeline(page) {
-  return page.evaluate(() => ({
-    downloaded: performance.getEntriesByType('resource')
-      .find((e) => e.name.endsWith('/zelvora.wasm'))?.responseEnd ?? null,
-    compiled: window.__bench.compiled,
-    instantiated: window.__bench.instantiated,
-    running: window.__bench.running,
-    first: window.__bench.first,
-  }));
+  return page.evaluate(() => {
+    const wasm = performance.getEntriesByType('resource').find((e) => e.name.endsWith('/zelvora.wasm'));
+    return {
+      script: performance.getEntriesByName('page.js', 'mark')[0]?.startTime ?? null,
+      requested: wasm?.fetchStart ?? null,
+      downloaded: wasm?.responseEnd ?? null,
+      compiled: window.__bench.compiled,
+      instantiated: window.__bench.instantiated,
+      running: window.__bench.running,
+      first: window.__bench.first,
+    };
+  });
 }
 
 const legMedians = (loads) =>
@@ -48,27 +54,36 @@ function startRows(title, game, bare, goal, met) {
 
 // The start on the loopback's full speed: one warm-up load of each page,
 // then --loads of each, alternating, each in a fresh context. The game's
-// page as shipped, its service worker let in.
+// page as shipped, its service worker let in. Then the same again with the
+// DevTools protocol's network domain on, as the phone's connections below
+// need it, to tell what that instrumentation costs by itself.
 export async function measureStartup(b, o, say) {
-  const load = async (program) => {
-    const opened = await b.open(program);
-    const r = await timeline(opened.page);
-    await b.close(opened);
-    return r;
-  };
-  await load('bare');
-  await load('zelvora');
-  const bare = [], game = [];
-  for (let i = 0; i < o.loads; ++i) {
-    bare.push(await load('bare'));
-    game.push(await load('zelvora'));
+  const data = {};
+  const rows = [];
+  for (const watched of [false, true]) {
+    const load = async (program) => {
+      const opened = await b.open(program, { watchNetwork: watched });
+      const r = await timeline(opened.page);
+      await b.close(opened);
+      return r;
+    };
+    await load('bare');
+    await load('zelvora');
+    const bare = [], game = [];
+    for (let i = 0; i < o.loads; ++i) {
+      bare.push(await load('bare'));
+      game.push(await load('zelvora'));
+    }
+    const how = watched ? "with DevTools' network domain" : 'as a player loads it';
+    say(`start-up ${how}, game / bare: ${legLine(legMedians(game), legMedians(bare))}`);
+    data[watched ? 'watched' : 'plain'] = { bare, game };
+    const title = `navigation to first frame, ${how} (${o.loads} loads)`;
+    const all = watched
+      ? startRows(title, game, bare, '', () => '')
+      : startRows(title, game, bare, '≤ 1.2 ×, < 1 s', (g, bf) => verdict(g / bf <= 1.2 && g < 1000));
+    rows.push(...(watched ? all.slice(0, 1) : all));
   }
-  say(`start-up, game / bare: ${legLine(legMedians(game), legMedians(bare))}`);
-  return {
-    data: { bare, game },
-    rows: startRows(`navigation to first frame (${o.loads} loads)`, game, bare, '≤ 1.1 ×',
-      (g, b) => verdict(g / b <= 1.1)),
-  };
+  return { data, rows };
 }
 
 // The same on a phone's connection (NETWORKS, emulated by the browser for
@@ -126,7 +141,7 @@ export async function measureFirstFrame(b, o, say) {
         (game.some((x) => x.kept.includes('zelvora.wasm')) ? ', zelvora.wasm among them' : ''));
       const tenMbit = net === '10 Mbit/s';
       const title = `first frame at ${name} (${o.firstLoads} loads)`;
-      const all = startRows(title, game, bare, tenMbit ? '≤ 3 s' : '', (g) => (tenMbit ? verdict(g <= 3000) : ''));
+      const all = startRows(title, game, bare, tenMbit ? '≤ 2.5 s' : '', (g) => (tenMbit ? verdict(g <= 2500) : ''));
       // The legs of the Brotli loads; of the gzip loads, the download alone.
       rows.push(...(encoding === 'br' ? all : all.slice(0, 2)));
     }

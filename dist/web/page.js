@@ -11,6 +11,9 @@
 // the size of NAME.wasm, both written by the build (tools/web-page.py).
 "use strict";
 (function () {
+  // When the page's own script began, on the browser's performance
+  // timeline (its developer tools show it; so does the bench).
+  if (window.performance && typeof performance.mark === "function") performance.mark("page.js");
   const body = document.body;
   const stage = document.getElementById("stage");
   const canvas = document.getElementById("qtcanvas");
