@@ -755,7 +755,14 @@ export class WebKitPage extends Page {
     return arg === undefined ? this.driver.executeScript(script) : this.driver.executeScript(script, arg);
   }
 
+  // WebKit's driver copies what was last painted: a page that changed just
+  // before (a failure shown at once on load, in a window just sized) may
+  // not have painted it yet. Two animation frames first, so that it has;
+  // a page that paints no frames (a minimised window) waits half a second.
   async screenshot() {
+    await this.driver.executeAsyncScript(`const done = arguments[arguments.length - 1];
+      setTimeout(done, 500);
+      requestAnimationFrame(() => requestAnimationFrame(() => done()));`);
     return Buffer.from(await this.driver.takeScreenshot(), 'base64');
   }
 
