@@ -21,10 +21,10 @@
 # libraries (FreeType and HarfBuzz draw the Chinese text; the art is a BMP
 # and the icon a PNG). Every widget, dialog, model, image format and text
 # format the game does not show is left out, and so are the MIME database,
-# style sheets, accessibility (this platform has no bridge for
-# it), the calendars the game never reads, the XML stream reader and
-# writer, regular expressions with PCRE2, and the HTML reader and writer of
-# rich text (the game's labels are plain text).
+# style sheets, accessibility (this platform has no bridge for it), the
+# calendars the game never reads, the XML stream reader and writer, regular
+# expressions with PCRE2, and the HTML reader and writer of rich text (the
+# game's labels are plain text).
 #
 # The wasm platform plugin carries three Latin fonts of its own (1 MB)
 # that the game never draws with: the page carries its own cut-down faces

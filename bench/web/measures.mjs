@@ -78,9 +78,9 @@ export async function measureStartup(b, o, say) {
     say(`start-up ${how}, game / bare: ${legLine(legMedians(game), legMedians(bare))}`);
     data[watched ? 'watched' : 'plain'] = { bare, game };
     const title = `navigation to first frame, ${how} (${o.loads} loads)`;
-    const all = watched
-      ? startRows(title, game, bare, '', () => '')
-      : startRows(title, game, bare, '≤ 1.2 ×, < 1 s', (g, bf) => verdict(g / bf <= 1.2 && g < 1000));
+    const all = startRows(title, game, bare, watched ? '' : '≤ 1.2 ×, < 1 s',
+      (g, bf) => (watched ? '' : verdict(g / bf <= 1.2 && g < 1000)));
+    // As a player loads it, every leg; with the domain on, the total alone.
     rows.push(...(watched ? all.slice(0, 1) : all));
   }
   return { data, rows };
