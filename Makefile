@@ -9,7 +9,7 @@ DEPS = deps-run deps-test deps-package deps-bench deps-fuzz deps-soak \
 .PHONY: run display test build bench clean fuzz fuzz-merge soak install \
   package package-check fresh-check format-check format windows windows-test \
   web web-run web-test fresh-check-web bench-web dist reproducible-check \
-  $(DEPS)
+  docs-check $(DEPS)
 
 build: deps-test
 	cmake --preset dev
@@ -32,7 +32,7 @@ display:
 # The suite twice: the plain Debug build, then the same tests built with
 # AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer (any report
 # fails the test that caused it).
-test: deps-test format-check
+test: deps-test format-check docs-check
 	cmake --preset dev
 	cmake --build --preset dev
 	ctest --preset dev
@@ -50,6 +50,12 @@ format-check: deps-test
 
 format:
 	clang-format -i $(CXX_FILES)
+
+# README.md and docs/*.md against the tree: every link, image and heading
+# anchor resolves, every make target they name is one, every path of the
+# tree they name exists (tools/docs-check.py says how each is found).
+docs-check: deps-test
+	@python3 tools/docs-check.py
 
 $(DEPS): deps-%:
 	@sh tools/deps.sh $*

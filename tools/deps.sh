@@ -22,7 +22,7 @@ package="$run dpkg-dev file lintian"
 # runs.
 test="$package libgtest-dev libgmock-dev xvfb openbox xdotool x11-utils
       imagemagick weston desktop-file-utils appstream man-db clang-format
-      git strip-nondeterminism locales unzip"
+      git strip-nondeterminism locales unzip python3"
 
 # Windows, cross-built: MinGW-w64 with POSIX threads, dpkg-source for
 # Debian's Qt and GoogleTest sources, the host's Qt tools (moc, rcc, uic of
