@@ -42,10 +42,19 @@ test: deps-test format-check docs-check
 
 # Every C++ file as the tree's .clang-format lays it out: a lint that stops
 # `make test` before it builds. `make format` formats them all.
+# clang-format's layout changes from one major version to the next, so the
+# check runs only with the versions the whole tree is proven to agree with:
+# Debian 12's and Debian 13's. Any other version says so in one line and
+# lets `make test` go on, since a file nobody touched must not fail there.
 CXX_FILES = $(shell find main.cpp engine platform ui tests bench fuzz tools \
   -name '*.cpp' -o -name '*.h')
+FORMAT_VERSIONS = 14 19
 format-check: deps-test
-	@clang-format --dry-run -Werror $(CXX_FILES) || { echo "format-check:" \
+	@v=$$(clang-format --version | sed -n 's/.*version \([0-9]*\)\..*/\1/p'); \
+	case " $(FORMAT_VERSIONS) " in *" $$v "*) ;; *) echo "format-check:" \
+	  "not checked: the layout is proven with clang-format $(FORMAT_VERSIONS) alone," \
+	  "and this is clang-format $${v:-of an unknown version}"; exit 0 ;; esac; \
+	clang-format --dry-run -Werror $(CXX_FILES) || { echo "format-check:" \
 	  "the files above differ from .clang-format; run make format"; exit 1; }
 
 format:

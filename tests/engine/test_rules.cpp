@@ -458,7 +458,9 @@ TEST(RulesBoardLifecycle, ABoardThatFailsToBuildLeavesNothingAllocated) {
                   "whole process (Linux)";
 #endif
   const auto sheet = LoadSheet();
-  { TDispGroup first(sheet.get(), 1, 2, 15, 20); }  // the toolkit's first use
+  {  // the toolkit's first use
+    TDispGroup first(sheet.get(), 1, 2, 15, 20);
+  }
   int failures = 0;
   for (long n = 1; n < 1000; ++n) {
     const long before = injected::live;
