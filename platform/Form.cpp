@@ -344,5 +344,12 @@ void TForm::keyPressEvent(QKeyEvent* Event) {
 
 void TForm::resizeEvent(QResizeEvent* Event) {
   QMainWindow::resizeEvent(Event);
-  if (!resizing_ && OnResize) Guarded([&] { OnResize(this); });
+  if (resizing_ || resized_) return;
+  resized_ = true;
+  QMetaObject::invokeMethod(this, &TForm::Resized, Qt::QueuedConnection);
+}
+
+void TForm::Resized() {
+  resized_ = false;
+  if (OnResize) Guarded([&] { OnResize(this); });
 }

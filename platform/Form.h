@@ -143,7 +143,11 @@ class TForm : public QMainWindow, public TObject {
   TKeyEvent OnKeyDown;
   // Fired after the window system changed the window's size on its own or
   // answered a resize late: every size change that the form did not make
-  // itself inside SetWidth() and its kin.
+  // itself inside SetWidth() and its kin. It fires once the toolkit has
+  // handled the events at hand, for the size the window has then: a size
+  // reported and taken back within them is never seen (moved to a screen of
+  // another device pixel ratio, a window is first reported at its old size
+  // in device pixels over the new ratio, then given its own size back).
   TNotifyEvent OnResize;
   // Fired by DoCreate(), once the form's layout has been built.
   TNotifyEvent OnCreate;
@@ -180,6 +184,8 @@ class TForm : public QMainWindow, public TObject {
   // The frame may have changed: meet the outer size asked for, and centre
   // again the first time the real frame is known.
   void FrameChanged();
+  // The deferred half of resizeEvent(): fires OnResize.
+  void Resized();
   // The form was hidden while a modal showing of it ran: ends the showing
   // (ModalResult mrCancel unless one was set) and frees the form later if
   // Release() was asked meanwhile. Also called by the destructor of a form
@@ -197,6 +203,7 @@ class TForm : public QMainWindow, public TObject {
   int clientHeight_ = -1;
   QMargins appliedFrame_;  // the frame the requests were last applied for
   bool resizing_ = false;  // inside Resize()
+  bool resized_ = false;   // Resized() is on its way
   bool shown_ = false;
   bool recentred_ = false;  // centred again with the real frame
   QMargins centredFrame_;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QImage>
 #include <QKeyEvent>
@@ -358,18 +359,44 @@ TEST_F(MainWindow, SizeChangedLaterByTheWindowSystemKeepsTheFieldWhole) {
   Press(Qt::Key_Return);  // stop the clock: the field must not be redrawn
   const QImage field =
       Canvas()->Snapshot().copy(0, 0, kFieldWidth, kFieldHeight);
-  // As the window system would: a smaller size, not made by the form.
+  // As the window system would: a smaller size, not made by the form, which
+  // answers once the toolkit has handled the events at hand.
   form->setFixedSize(form->width() - 20, form->height() - 40);
-  EXPECT_GE(form->Image1->width(), kFieldWidth);
-  EXPECT_GE(form->Image1->height(), kFieldHeight);
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    return form->Image1->width() >= kFieldWidth &&
+           form->Image1->height() >= kFieldHeight;
+  })) << "the field fits again";
   EXPECT_EQ(Canvas()->Snapshot().copy(0, 0, kFieldWidth, kFieldHeight), field);
   // And a larger one: the picture grows with the image, the field kept.
   form->setFixedSize(form->width() + 30, form->height() + 30);
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    return form->Image1->Picture()->Bitmap()->Width() == form->Image1->width();
+  }));
   EXPECT_EQ(form->Image1->Picture()->Bitmap()->Width(), form->Image1->width());
   EXPECT_EQ(form->Image1->Picture()->Bitmap()->Height(),
             form->Image1->height());
   EXPECT_EQ(Canvas()->Snapshot().copy(0, 0, kFieldWidth, kFieldHeight), field);
   EXPECT_TRUE(AllWhite(kFieldWidth, 0, Canvas()->Width(), Canvas()->Height()));
+}
+
+TEST_F(MainWindow, SizeReportedAndTakenBackAtOnceLeavesWindowAndPicture) {
+  // Moved to a screen of another device pixel ratio, a window is first
+  // reported at its old size in device pixels over the new ratio, then
+  // given its own size back, all within the events at hand.
+  Show();
+  Start();
+  Press(Qt::Key_Return);
+  QCoreApplication::processEvents();
+  const QSize size = form->size();
+  const QImage picture = Canvas()->Snapshot();
+  for (double ratio : {2.0, 1.0 / 1.5}) {
+    SCOPED_TRACE(ratio);
+    form->setFixedSize(size / ratio);
+    form->setFixedSize(size);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->size(), size);
+    EXPECT_EQ(Canvas()->Snapshot(), picture);
+  }
 }
 
 TEST_F(MainWindow, MissingTileSheetIsReportedAndLeavesNoBoard) {
