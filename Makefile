@@ -105,10 +105,12 @@ package: deps-package
 	cmake --build --preset package --target zelvora
 	cd build/package && umask 022 && cpack -G DEB
 
-# Installs the package into a clean Debian 12 tree and starts the game there
-# under Xvfb (slow: it downloads a minimal system once).
+# Installs the package into clean Debian 12 and Debian 13 trees and starts
+# the game there under Xvfb (slow: it downloads each minimal system once).
+# DEBIAN=12 or DEBIAN=13 checks one release.
+DEBIAN ?= 12 13
 package-check: package
-	sh tools/package-check.sh build/package
+	sh tools/package-check.sh build/package $(DEBIAN)
 
 # Fuzzing the engine with libFuzzer (clang): FUZZ_TIME seconds, default 300,
 # from the committed corpus in fuzz/corpus; what it finds goes to
@@ -143,17 +145,21 @@ soak: deps-soak
 	cmake --build --preset soak --target random_play_tests soak_window
 	sh tools/soak.sh build/soak
 
-# The README's two commands on a clean Debian 12 (tools/fresh-check.sh):
-# a fresh copy of a minimal tree made once under build/, a fresh clone of
-# HEAD in it, `make run` until the window shows, then `make test`. One
-# verdict line. Needs root; slow (it installs and builds from nothing).
+# The README's two commands on a clean Debian 12 and a clean Debian 13
+# (tools/fresh-check.sh): for each, a fresh copy of a minimal tree made once
+# under build/, a fresh clone of HEAD in it, `make run` until the window
+# shows, then `make test`. One verdict line a release; both run even when
+# the first fails. DEBIAN=12 or DEBIAN=13 checks one. Needs root; slow (it
+# installs and builds from nothing).
 fresh-check:
-	@sh tools/fresh-check.sh
+	@status=0; for release in $(DEBIAN); do \
+	  sh tools/fresh-check.sh $$release || status=1; done; exit $$status
 
 # The same for the browser: make web-test in a fresh clone on a clean
-# Debian 12 (slow: it builds Qt for WebAssembly there from nothing).
+# Debian 12, from a host of either release (slow: it builds Qt for
+# WebAssembly there from nothing).
 fresh-check-web:
-	@sh tools/fresh-check.sh --web
+	@sh tools/fresh-check.sh --web 12
 
 # Zelvora for 64-bit Windows, cross-built here: Qt for Windows from Debian's
 # own source, built once into ~/.cache/zelvora (about 40 minutes on two

@@ -1,9 +1,12 @@
-# A minimal Debian 12 tree for checks that need a clean machine; sourced by
-# tools/fresh-check.sh and tools/package-check.sh. Needs root.
+# A minimal Debian tree, of release 12 (bookworm) or 13 (trixie), for checks
+# that need a clean machine; sourced by tools/fresh-check.sh and
+# tools/package-check.sh. Needs root.
 #
-# base_tree DIR: makes DIR once with debootstrap (variant minbase, plus make,
-# git and ca-certificates: what a newcomer brings) and leaves it alone after
-# that. A tree that was not finished is made again.
+# debian_suite RELEASE: the suite of a release number (12 bookworm,
+# 13 trixie); fails on any other.
+# base_tree DIR SUITE: makes DIR once with debootstrap (variant minbase,
+# plus make, git and ca-certificates: what a newcomer brings) and leaves it
+# alone after that. A tree that was not finished is made again.
 # copy_tree BASE DIR: DIR afresh as a copy of BASE, so nothing of an earlier
 # run remains, with this machine's name servers and added certificate
 # authorities.
@@ -11,16 +14,26 @@
 # release_tree DIR: ends every process running inside DIR, unmounts what is
 # mounted under it and removes it.
 
-# The Debian mirror this machine's own apt sources name for bookworm, or
-# nothing, in which case debootstrap takes its default.
+debian_suite() {
+  case $1 in
+    12) echo bookworm ;;
+    13) echo trixie ;;
+    *) return 1 ;;
+  esac
+}
+
+# The Debian mirror this machine's own apt sources name for one of Debian's
+# releases (bookworm or trixie, not their security suites), or nothing, in
+# which case debootstrap takes its default. A mirror of one release serves
+# the others too.
 debian_mirror() {
   {
-    sed -n 's/^deb \(\[[^]]*\] \)\{0,1\}\([^ ]*\) bookworm .*/\2/p' \
+    sed -n 's/^deb \(\[[^]]*\] \)\{0,1\}\([^ ]*\) \(bookworm\|trixie\) .*/\2/p' \
       /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null || true
     for f in /etc/apt/sources.list.d/*.sources; do
       [ -f "$f" ] || continue
       awk 'BEGIN { RS = "" }
-           /(^|\n)Suites:([^\n]*[ \t])?bookworm([ \t\n]|$)/ &&
+           /(^|\n)Suites:([^\n]*[ \t])?(bookworm|trixie)([ \t\n]|$)/ &&
            match($0, /URIs:[ \t]*[^ \t\n]+/) {
              u = substr($0, RSTART, RLENGTH); sub(/URIs:[ \t]*/, "", u)
              print u; exit }' "$f"
@@ -32,10 +45,10 @@ base_tree() {
   [ -f "$1/.zelvora-base" ] && return 0
   rm -rf "$1"
   mkdir -p "$(dirname "$1")"
-  echo "Making a minimal Debian 12 in $1 (once)..."
+  echo "Making a minimal Debian $2 in $1 (once)..."
   # shellcheck disable=SC2046
   debootstrap --variant=minbase --include=make,git,ca-certificates \
-    bookworm "$1" $(debian_mirror) >"$1.log" 2>&1 || {
+    "$2" "$1" $(debian_mirror) >"$1.log" 2>&1 || {
     tail -n 5 "$1.log" >&2
     echo "debootstrap failed (whole log: $1.log)" >&2
     return 1

@@ -55,7 +55,7 @@ case $what in
   package) pkgs=$package ;;
   test | soak) pkgs=$test ;;
   bench) pkgs="$test libbenchmark-dev libxcb-xtest0-dev libxcb-damage0-dev" ;;
-  fuzz) pkgs="$run clang libclang-rt-14-dev" ;;
+  fuzz) pkgs="$run clang libclang-rt-dev" ;;
   fresh) pkgs="debootstrap xvfb x11-utils git" ;;
   windows) pkgs=$windows ;;
   windows-test) pkgs=$windows_test ;;
@@ -68,6 +68,27 @@ case $what in
     ;;
 esac
 pkgs=$(echo $pkgs)
+
+# Windows and the browser are built against Qt 6.4.2 made from Debian 12's
+# own source with Debian 12's MinGW-w64 and Emscripten (tools/qt-source.sh),
+# which no other release has: elsewhere say so before installing anything.
+case $what in
+  windows | windows-test | web | web-test | dist)
+    release=$(. /etc/os-release 2>/dev/null &&
+      echo "${VERSION_CODENAME:-}/${PRETTY_NAME:-another system}") ||
+      release="/a system without /etc/os-release"
+    case $release in
+      bookworm/*) ;;
+      *)
+        echo "tools/deps.sh: make $what needs Debian 12 (bookworm), whose Qt" \
+          "6.4.2 source, MinGW-w64 and Emscripten it builds with, and this is" \
+          "${release#*/}: run it on Debian 12 (make fresh-check-web runs make" \
+          "web-test in a clean Debian 12 tree from here)" >&2
+        exit 1
+        ;;
+    esac
+    ;;
+esac
 
 command -v dpkg >/dev/null 2>&1 || {
   echo "tools/deps.sh: this is not a Debian-like system (no dpkg), so nothing" \

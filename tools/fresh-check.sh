@@ -1,29 +1,34 @@
 #!/bin/sh
-# The README's two commands on a clean Debian 12, as a newcomer types them:
-# a fresh copy of a minimal tree (made once under build/), a fresh clone of
-# HEAD in it, `make run` there against an Xvfb of this machine until the
-# window titled "Zelvora" shows, then `make test` in the same tree. Prints
-# one verdict line; exits non-zero on any failure. Logs and the tree's
-# output go to build/fresh-check/. Needs root.
+# The README's two commands on a clean Debian 12 or 13, as a newcomer types
+# them: a fresh copy of a minimal tree of that release (made once under
+# build/), a fresh clone of HEAD in it, `make run` there against an Xvfb of
+# this machine until the window titled "Zelvora" shows, then `make test` in
+# the same tree. On Debian 13, last, `make windows` must stop at once with
+# one line saying that it needs Debian 12 (the other systems' builds are made
+# from Debian 12's Qt source with its compilers). Prints one verdict line;
+# exits non-zero on any failure. Logs and the tree's output go to
+# build/fresh-check/<release>/. Needs root.
+#
+# Usage: tools/fresh-check.sh [--web] [12|13]   (default 12)
 #
 # RUN_TIMEOUT and TEST_TIMEOUT bound the two commands, in seconds (defaults
 # 1800 and 3600: both install packages and build from nothing).
 #
 # With --web it runs `make web-test` in the fresh tree instead (which builds
 # Qt for WebAssembly there from nothing, then the page, and plays it in the
-# tree's own Chromium), bounded by WEB_TIMEOUT (default 5400 s).
+# tree's own Chromium), bounded by WEB_TIMEOUT (default 5400 s); Debian 12
+# alone.
 set -eu
 web=""
-[ "${1:-}" = --web ] && web=yes
+[ "${1:-}" = --web ] && { web=yes; shift; }
+release=${1:-12}
 top=$(cd "$(dirname "$0")/.." && pwd -P)
-out=$top/build/fresh-check
-base=$top/build/bookworm
-tree=$out/tree
+. "$top/tools/debian-tree.sh"
 run_timeout=${RUN_TIMEOUT:-1800}
 test_timeout=${TEST_TIMEOUT:-3600}
 
 verdict() {
-  echo "fresh-check: $*"
+  echo "fresh-check (Debian $release): $*"
 }
 fail() {
   verdict "FAIL: $*"
@@ -36,8 +41,12 @@ sh "$top/tools/deps.sh" fresh >&2 ||
   fail "could not install debootstrap, xvfb and x11-utils (tools/deps.sh fresh)"
 command -v debootstrap >/dev/null 2>&1 ||
   fail "debootstrap is not installed: install it (Debian package debootstrap)"
-
-. "$top/tools/debian-tree.sh"
+suite=$(debian_suite "$release") || fail "no such release '$release' (12 or 13)"
+[ -z "$web" ] || [ "$release" = 12 ] ||
+  fail "the browser's build needs Debian 12: run it with release 12"
+out=$top/build/fresh-check/$release
+base=$top/build/$suite
+tree=$out/tree
 
 xvfb=""
 cleanup() {
@@ -48,7 +57,7 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM HUP
 
 mkdir -p "$out"
-base_tree "$base" || fail "could not make the minimal Debian 12 tree"
+base_tree "$base" "$suite" || fail "could not make the minimal Debian $release tree"
 copy_tree "$base" "$tree"
 git clone -q --no-hardlinks "$top" "$tree/root/zelvora"
 commit=$(git -C "$top" rev-parse --short HEAD)
@@ -69,7 +78,7 @@ if [ -n "$web" ]; then
     tail -n 40 "$out/web.log" >&2
     fail "make web-test failed after $(($(date +%s) - start)) s (log: $out/web.log)"
   fi
-  verdict "PASS: on a clean Debian 12 with a fresh clone of $commit, make" \
+  verdict "PASS: on a clean Debian $release with a fresh clone of $commit, make" \
     "web-test passed in $(($(date +%s) - start)) s"
   exit 0
 fi
@@ -124,6 +133,19 @@ if ! in_tree timeout -k 10 "$test_timeout" sh -c 'cd /root/zelvora && make test'
   fail "make test failed after $(($(date +%s) - start)) s (log: $out/test.log)"
 fi
 test_time=$(($(date +%s) - start))
-verdict "PASS: on a clean Debian 12 with a fresh clone of $commit, make run" \
-  "showed the window \"Zelvora\" after ${run_time} s and make test passed" \
-  "in ${test_time} s"
+
+# --- make windows on Debian 13: one line, before anything is installed.
+if [ "$release" != 12 ]; then
+  if in_tree timeout -k 10 60 sh -c 'cd /root/zelvora && make windows' \
+    >"$out/windows.log" 2>&1 </dev/null; then
+    fail "make windows did not stop on Debian $release (log: $out/windows.log)"
+  fi
+  grep -q '^tools/deps.sh: make windows needs Debian 12' "$out/windows.log" ||
+    fail "make windows did not say that it needs Debian 12 (log: $out/windows.log)"
+  grep -q installing "$out/windows.log" &&
+    fail "make windows installed packages before it stopped (log: $out/windows.log)"
+fi
+
+verdict "PASS: on a clean Debian $release with a fresh clone of $commit, make" \
+  "run showed the window \"Zelvora\" after ${run_time} s and make test" \
+  "passed in ${test_time} s"

@@ -1,14 +1,20 @@
 #!/bin/sh
 # Checks the built Debian package with lintian (no tag at all), then
-# installs it into a clean Debian 12 tree with apt, as a user would: its
-# manual page must show with `man zelvora`, the game, started by an
-# ordinary user from a login shell (whose PATH has /usr/games), must open
-# its window titled "Zelvora" under Xvfb and keep running, and purging the
-# package must leave none of its files behind.
-# Usage: package-check.sh <folder holding zelvora_*.deb>   (needs root)
+# installs it into a clean tree of each Debian release asked for with apt,
+# as a user would: its manual page must show with `man zelvora`, the game,
+# started by an ordinary user from a login shell (whose PATH has
+# /usr/games), must open its window titled "Zelvora" under Xvfb and keep
+# running, and purging the package must leave none of its files behind.
+# One package serves both releases: built on Debian 12, it depends on
+# library names that Debian 13 provides too. One built on Debian 13 is
+# checked there alone.
+# Usage: package-check.sh <folder holding zelvora_*.deb> [12] [13]
+#   (default both; needs root)
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd -P)
 pkgdir=$(cd "$1" && pwd)
+shift
+releases=${*:-12 13}
 deb=$(ls "$pkgdir"/zelvora_*.deb | head -n 1)
 [ "$(id -u)" -eq 0 ] || {
   echo "package-check: needs root (it makes a Debian tree and chroots into it)" >&2
@@ -21,12 +27,21 @@ sh "$top/tests/install/lintian.sh" "$deb"
 . "$top/tools/debian-tree.sh"
 check=$top/build/package-check
 trap 'release_tree "$check"' EXIT
-base_tree "$top/build/bookworm"
-copy_tree "$top/build/bookworm" "$check"
-cp "$deb" "$check/tmp/"
 name=$(basename "$deb")
 
-chroot "$check" sh -eu -c "
+# check_in RELEASE: the package installed, shown, started and purged in a
+# fresh copy of a clean tree of that release.
+check_in() {
+  suite=$(debian_suite "$1") || {
+    echo "package-check: no such release '$1' (12 or 13)" >&2
+    exit 1
+  }
+  echo "package check: on a clean Debian $1"
+  base_tree "$top/build/$suite" "$suite"
+  copy_tree "$top/build/$suite" "$check"
+  cp "$deb" "$check/tmp/"
+
+  chroot "$check" sh -eu -c "
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq ./tmp/$name xvfb x11-utils man-db >/dev/null
@@ -61,4 +76,22 @@ chroot "$check" sh -eu -c "
   done
   [ ! -e /usr/share/doc/zelvora ] || { echo 'package check: /usr/share/doc/zelvora is left' >&2; exit 1; }
   echo 'package check: purged with apt, none of its files left'
-"
+  "
+}
+
+# A package built on a later release depends on its newer libraries.
+host=$(. /etc/os-release 2>/dev/null && echo "${VERSION_ID:-}") || host=""
+for release in $releases; do
+  case $host in
+    '' | *[!0-9]*) ;;
+    *)
+      if [ "$release" -lt "$host" ] 2>/dev/null; then
+        echo "package check: not on Debian $release: a package built on" \
+          "Debian $host needs its newer libraries (make dist builds the" \
+          "release's package on Debian 12)"
+        continue
+      fi
+      ;;
+  esac
+  check_in "$release"
+done

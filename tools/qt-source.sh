@@ -9,7 +9,7 @@
 #   The folder holds .zelvora-unpacked once it is whole. A lock keeps two
 #   callers from unpacking it at once.
 #
-# The source comes from the deb-src twin of the bookworm entry in this
+# The source comes from the deb-src twin of the Debian entry in this
 # machine's apt sources, through a private apt list so the system's lists
 # stay as they are. The host's moc, rcc and uic must be the same version.
 set -eu
@@ -36,7 +36,7 @@ fi
 
 . "$here/debian-tree.sh"
 mirror=$(debian_mirror)
-[ -n "$mirror" ] || { say "no bookworm entry in this machine's apt sources"; exit 1; }
+[ -n "$mirror" ] || { say "no Debian (bookworm or trixie) entry in this machine's apt sources"; exit 1; }
 apt="$src.apt"
 rm -rf "$apt" "$src" "$src.get"
 mkdir -p "$apt/lists/partial" "$apt/archives/partial" "$src.get"
