@@ -1,7 +1,7 @@
 #!/bin/sh
 # Debian's own checker, lintian, on a built package: any error or warning it
 # reports fails, and so does any informational tag but those named on the
-# command line (each one's reason is in the README's packaging section).
+# command line (each one's reason is in docs/linux.md, under lintian).
 # Pedantic tags are shown too, and fail like the rest.
 # Usage: lintian.sh <package.deb> [allowed informational tag]...
 set -eu

@@ -1,4 +1,4 @@
-// The pictures of the page in the README (docs/web-*.png): a game started
+// The pictures of the page in docs/web.md (docs/web-*.png): a game started
 // by tap or click and a few pieces in, on a phone each way up, a tablet and
 // a desktop browser, and the phone at device pixel ratios 1, 2 and 3.
 //
