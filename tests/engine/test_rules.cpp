@@ -34,6 +34,25 @@ void operator delete(void* P) noexcept {
 void operator delete[](void* P) noexcept { operator delete(P); }
 void operator delete(void* P, std::size_t) noexcept { operator delete(P); }
 void operator delete[](void* P, std::size_t) noexcept { operator delete(P); }
+// The library's non-throwing forms (its temporary buffers use them) count
+// and fail through the same operator new. Left to the sanitizer's runtime,
+// they would allocate blocks that the operator delete above frees.
+void* operator new(std::size_t Size, const std::nothrow_t&) noexcept {
+  try {
+    return operator new(Size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t Size, const std::nothrow_t& Tag) noexcept {
+  return operator new(Size, Tag);
+}
+void operator delete(void* P, const std::nothrow_t&) noexcept {
+  operator delete(P);
+}
+void operator delete[](void* P, const std::nothrow_t&) noexcept {
+  operator delete(P);
+}
 
 namespace {
 
