@@ -148,12 +148,12 @@ soak: deps-soak
 # The README's two commands on a clean Debian 12 and a clean Debian 13
 # (tools/fresh-check.sh): for each, a fresh copy of a minimal tree made once
 # under build/, a fresh clone of HEAD in it, `make run` until the window
-# shows, then `make test`. One verdict line a release; both run even when
-# the first fails. DEBIAN=12 or DEBIAN=13 checks one. Needs root; slow (it
-# installs and builds from nothing).
+# shows, then `make test`. The two releases are checked side by side, and
+# each prints its output and its verdict line when both have ended.
+# DEBIAN=12 or DEBIAN=13 checks one. Needs root; slow (it installs and
+# builds from nothing).
 fresh-check:
-	@status=0; for release in $(DEBIAN); do \
-	  sh tools/fresh-check.sh $$release || status=1; done; exit $$status
+	@sh tools/fresh-check.sh $(DEBIAN)
 
 # The same for the browser: make web-test in a fresh clone on a clean
 # Debian 12, from a host of either release (slow: it builds Qt for

@@ -10,6 +10,12 @@
 # build/fresh-check/<release>/. Needs root.
 #
 # Usage: tools/fresh-check.sh [--web] [12|13]   (default 12)
+#        tools/fresh-check.sh 12 13
+#
+# Given both releases, it checks them side by side, each in a process of
+# its own (much of a check is spent in apt and dpkg and waiting on X, so two
+# share two cores well), and prints each one's output whole, in the order
+# given, once both have ended; exits non-zero if either failed.
 #
 # RUN_TIMEOUT and TEST_TIMEOUT bound the two commands, in seconds (defaults
 # 1800 and 3600: both install packages and build from nothing).
@@ -24,6 +30,26 @@ web=""
 release=${1:-12}
 top=$(cd "$(dirname "$0")/.." && pwd -P)
 . "$top/tools/debian-tree.sh"
+
+if [ -z "$web" ] && [ $# -gt 1 ]; then
+  # Installed once here, not by both checks at the same time.
+  sh "$top/tools/deps.sh" fresh >&2 ||
+    { echo "fresh-check: could not install debootstrap, xvfb and x11-utils"; exit 1; }
+  mkdir -p "$top/build/fresh-check"
+  echo "fresh-check: Debian $* side by side; each one's output follows when" \
+    "both have ended (build/fresh-check/<release>.out)"
+  pids=""
+  for r in "$@"; do
+    sh "$0" "$r" >"$top/build/fresh-check/$r.out" 2>&1 &
+    pids="$pids $!"
+  done
+  # shellcheck disable=SC2086
+  trap 'kill $pids 2>/dev/null; exit 130' INT TERM HUP
+  status=0
+  for p in $pids; do wait "$p" || status=1; done
+  for r in "$@"; do cat "$top/build/fresh-check/$r.out"; done
+  exit $status
+fi
 run_timeout=${RUN_TIMEOUT:-1800}
 test_timeout=${TEST_TIMEOUT:-3600}
 
