@@ -36,7 +36,8 @@ if [ -z "$web" ] && [ $# -gt 1 ]; then
   sh "$top/tools/deps.sh" fresh >&2 ||
     { echo "fresh-check: could not install debootstrap, xvfb and x11-utils"; exit 1; }
   mkdir -p "$top/build/fresh-check"
-  echo "fresh-check: Debian $* side by side; each one's output follows when" \
+  echo "fresh-check: Debian $(echo "$*" | sed 's/ \([^ ]*\)$/ and \1/')" \
+    "side by side; each one's output follows when" \
     "both have ended (build/fresh-check/<release>.out)"
   pids=""
   for r in "$@"; do
