@@ -332,13 +332,18 @@ function settled(field) {
 
 // The best of the places a piece can land, seen in each of its turns
 // (absolute cells), dropped straight down after a shift: the most rows
-// completed, then the fewest cells left covered in the lowest unfinished
-// row, then the most cells in that row, then the lowest.
+// completed, then the fewest cells left covered in the target row, then
+// the most cells in that row, then the lowest. The target is the lowest row
+// that is unfinished and can still be finished: one with a gap under a
+// settled cell cannot, and aiming at it made the plan stall there, thirty
+// pieces with no row cleared in about one game in seventy.
 // { turn, shift, rows } or null.
 function bestPlace(heap, turns) {
   const full = (set, r) => [...Array(14).keys()].every((i) => set.has(`${i + 1},${r}`));
+  const roofed = (c, r) => [...Array(r - 2).keys()].some((k) => heap.has(`${c},${k + 2}`));
+  const open = (r) => [...Array(14).keys()].every((i) => heap.has(`${i + 1},${r}`) || !roofed(i + 1, r));
   let target = 19;
-  while (target > 2 && full(heap, target)) target--;
+  while (target > 2 && (full(heap, target) || !open(target))) target--;
   let best = null;
   turns.forEach((cells, turn) => {
     for (let shift = -14; shift <= 14; shift++) {
