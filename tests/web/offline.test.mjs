@@ -23,12 +23,18 @@ const piece = (f) => f.piece.length >= 3;
 
 // Makes the page in Dir a new build, as a changed page.js would: the
 // build's own finishing step run on a changed copy of the page's sources.
+// Its files are dated two seconds on, as a build put up later is: the
+// server dates files to the second, and a copy rewritten within the second
+// the browser fetched it in would be answered "not modified" (the browser
+// then kept the old page as the new build's; one run in five here).
 function rebuild(dir) {
   const sources = fs.mkdtempSync(path.join(os.tmpdir(), 'zelvora-sources-'));
   fs.cpSync(path.join(root, 'dist/web'), sources, { recursive: true });
   fs.appendFileSync(path.join(sources, 'page.js'), '// a later build\n');
   const id = execFileSync('/usr/bin/python3', [path.join(root, 'tools/web-page.py'), sources, dir], { encoding: 'utf8' }).trim();
   fs.rmSync(sources, { recursive: true });
+  const later = new Date(Date.now() + 2000);
+  for (const file of fs.readdirSync(dir, { recursive: true })) fs.utimesSync(path.join(dir, file), later, later);
   return id;
 }
 
