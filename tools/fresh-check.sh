@@ -13,9 +13,9 @@
 #        tools/fresh-check.sh 12 13
 #
 # Given both releases, it checks them side by side, each in a process of
-# its own (much of a check is spent in apt and dpkg and waiting on X, so two
-# share two cores well), and prints each one's output whole, in the order
-# given, once both have ended; exits non-zero if either failed.
+# its own (much of a check is spent in apt and dpkg and waiting on X), and
+# prints each one's output whole, in the order given, once both have ended;
+# exits non-zero if either failed.
 #
 # RUN_TIMEOUT and TEST_TIMEOUT bound the two commands, in seconds (defaults
 # 1800 and 3600: both install packages and build from nothing).
