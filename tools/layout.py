@@ -130,7 +130,7 @@ def parts(node, names, required, where):
     once."""
     check_attrs(node, (), where)
     found = {}
-    for child in children(node, names, where):
+    for child in children(node, names, f"<{node.tag}> of {where}"):
         if child.tag in found:
             raise Fault(
                 child, f"<{child.tag}> twice in <{node.tag}> of {where}"
@@ -154,10 +154,12 @@ def literal(text):
     """text as a C++ string literal: UTF-8 kept, what cannot be seen
     escaped."""
     out = []
-    for ch in text:
+    for i, ch in enumerate(text):
         code = ord(ch)
         if ch in '"\\':
             out.append("\\" + ch)
+        elif ch == "?" and text[i - 1 : i] == "?":
+            out.append("\\?")  # no trigraph, nor a compiler's warning of one
         elif ch in "\n\t\r":
             out.append({"\n": "\\n", "\t": "\\t", "\r": "\\r"}[ch])
         elif code < 0x20 or code == 0x7F:
@@ -274,13 +276,22 @@ class Property:
 
     def value(self, tag):
         """The property's one value element, a <tag>."""
-        values = children(self.node, (tag,), self.owner)
-        if len(values) != 1:
+        if self.node.text.strip():
             raise Fault(
                 self.node,
-                f"property '{self.name}' of {self.owner} needs one <{tag}>",
+                f"text in property '{self.name}' of {self.owner} is not "
+                "understood",
+            )
+        values = self.node.children
+        if len(values) != 1 or values[0].tag != tag:
+            got = ", ".join(f"<{v.tag}>" for v in values) or "nothing"
+            raise Fault(
+                values[0] if values else self.node,
+                f"property '{self.name}' of {self.owner} takes a <{tag}>, "
+                f"not {got}",
             )
         return values[0]
+
 
     def integer(self, node, low=None, high=None):
         text = leaf(node, self.owner).strip()
@@ -608,7 +619,9 @@ class Maker:
                 cls, child_name, child_owner = self.widget_of(child)
                 if cls in ("QMenuBar", "QStatusBar"):
                     if (bar if cls == "QMenuBar" else status) is not None:
-                        raise Fault(child, f"a second {cls}, '{child_name}'")
+                        raise Fault(
+                            child, f"a second {cls}, '{child_name}', on {owner}"
+                        )
                     if cls == "QMenuBar":
                         bar = child_name
                         self.menu_bar(child)
@@ -921,7 +934,13 @@ class Maker:
             and target.parent is self.form_node
         )
         if not is_action and name not in (menus or ()):
-            kinds = "an action" if menus is None else "an action or a menu"
+            if menus is None and target is not None and target.tag == "widget":
+                raise Fault(
+                    node,
+                    f"addaction '{name}' in {owner} names a widget: a menu's "
+                    "items are actions",
+                )
+            kinds = "action" if menus is None else "action or menu"
             raise Fault(node, f"addaction '{name}' in {owner} names no {kinds}")
         if name in self.added:
             raise Fault(node, f"'{name}' is added to a menu a second time")
