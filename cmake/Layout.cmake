@@ -24,7 +24,8 @@ cmake_path(SET ZELVORA_LAYOUT_TOOL NORMALIZE
 function(zelvora_layout)
   cmake_parse_arguments(PARSE_ARGV 0 arg "" "TARGET" "UI")
   if(NOT arg_TARGET OR NOT arg_UI OR arg_UNPARSED_ARGUMENTS)
-    message(FATAL_ERROR "usage: zelvora_layout(TARGET <target> UI <file.ui>...)")
+    message(FATAL_ERROR
+      "usage: zelvora_layout(TARGET <target> UI <file.ui>...)")
   endif()
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/layout)
   foreach(ui IN LISTS arg_UI)
@@ -43,6 +44,8 @@ function(zelvora_layout)
       WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
       COMMENT "Making layout_${name}.h from ${shown}"
       VERBATIM)
+    # Our own code: nothing for moc or uic.
+    set_source_files_properties(${header} PROPERTIES SKIP_AUTOGEN ON)
     add_custom_target(layout_${name} DEPENDS ${header})
     add_dependencies(${arg_TARGET} layout_${name})
     target_sources(${arg_TARGET} PRIVATE ${header})
