@@ -5,11 +5,12 @@
 set -eu
 what=${1:-test}
 
-# Building and playing: the compiler and build tools, Qt 6 Widgets,
+# Building and playing: the compiler and build tools, Python 3 for the
+# windows' layouts (tools/layout.py), Qt 6 Widgets,
 # xcb for the window manager's frame on X11,
 # Qt's Wayland platform, a CJK font for the Chinese texts and metric twins
 # of Arial and Verdana for the About dialog.
-run="cmake make g++ ninja-build pkgconf qt6-base-dev libxcb1-dev
+run="cmake make g++ ninja-build python3 pkgconf qt6-base-dev libxcb1-dev
      qt6-wayland fonts-wqy-microhei fonts-liberation fonts-dejavu-core"
 # The Debian package: CPack's DEB generator reads the program's shared
 # libraries with dpkg-shlibdeps and file; lintian, Debian's checker, is
@@ -22,7 +23,7 @@ package="$run dpkg-dev file lintian"
 # runs.
 test="$package libgtest-dev libgmock-dev xvfb openbox xdotool x11-utils
       imagemagick weston desktop-file-utils appstream man-db clang-format
-      git strip-nondeterminism locales unzip python3"
+      git strip-nondeterminism locales unzip"
 
 # Windows, cross-built: MinGW-w64 with POSIX threads, dpkg-source for
 # Debian's Qt and GoogleTest sources, the host's Qt tools (moc, rcc, uic of
