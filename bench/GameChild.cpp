@@ -13,6 +13,7 @@
 #include "WindowProbe.h"
 #include "engine/Udiamonds.h"
 #include "platform/Application.h"
+#include "platform/qt/Widgets.h"
 #include "ui/UFormMain.h"
 
 namespace {
@@ -28,7 +29,7 @@ class TPlayer : public QObject {
 
   // Start (at 500 ms, a fresh game's period); ticks counted from now on.
   void Start() {
-    FormMain->N2->trigger();
+    QtAction(FormMain->N2)->trigger();
     TNotifyEvent inner = DispGroup->timer->OnTimer;
     DispGroup->timer->OnTimer = [this, inner](TObject* Sender) {
       inner(Sender);
@@ -39,7 +40,7 @@ class TPlayer : public QObject {
         QMetaObject::invokeMethod(
             this,
             [this] {
-              FormMain->N13->trigger();
+              QtAction(FormMain->N13)->trigger();
               if (OnChange) OnChange();
             },
             Qt::QueuedConnection);
@@ -50,7 +51,7 @@ class TPlayer : public QObject {
 
   // Faster five times: 500 ... 1 ms.
   void Fastest() {
-    for (int i = 0; i < 5; ++i) FormMain->N11->trigger();
+    for (int i = 0; i < 5; ++i) QtAction(FormMain->N11)->trigger();
   }
 };
 
@@ -75,7 +76,7 @@ class TFieldLog : public QObject {
 
   void WatchKeys() {
     qApp->installEventFilter(this);
-    FormMain->Image1->installEventFilter(this);
+    QtWidget(FormMain->Image1)->installEventFilter(this);
     TForm::TKeyEvent inner = FormMain->OnKeyDown;
     FormMain->OnKeyDown = [this, inner](TObject* Sender, std::uint16_t& Key,
                                         TShiftState Shift) {
@@ -106,7 +107,8 @@ class TFieldLog : public QObject {
     if (Event->type() == QEvent::KeyPress && Object->isWidgetType() &&
         keyIn_ <= keyOut_)
       keyIn_ = probe::NowNs();
-    if (Event->type() == QEvent::Paint && Object == FormMain->Image1) {
+    if (Event->type() == QEvent::Paint &&
+        Object == QtWidget(FormMain->Image1)) {
       Line("p %lld\n", static_cast<long long>(probe::NowNs()));
       // Runs once the repaint this paint belongs to has gone to the server.
       if (!writing_) {
@@ -224,10 +226,10 @@ int GameChild(int argc, char** argv, const probe::ChildArgs& Args) {
     probe::Print("interval_ms", DispGroup->getinterval());
     log.State();
     log.Write();
-    probe::PrintReady(FormMain, FormMain->Image1);
+    probe::PrintReady(QtWindow(FormMain), QtWidget(FormMain->Image1));
   };
 
-  probe::FirstPaint painted(FormMain, [&] {
+  probe::FirstPaint painted(QtWindow(FormMain), [&] {
     if (Args.mode == "startup") {
       probe::PrintStartup(Args.value);
       return Finish();

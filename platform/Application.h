@@ -28,8 +28,7 @@
 
 #include "platform/Types.h"
 
-class QApplication;
-class QWidget;
+class TForm;
 
 class TApplication : public TObject {
  public:
@@ -54,7 +53,7 @@ class TApplication : public TObject {
 
   // Makes a window of class T owned by the application and stores it in
   // Reference. The first form made becomes the main form.
-  // REQUIRES: T derives from QWidget and has a constructor T(QWidget* Owner).
+  // REQUIRES: T derives from TForm and has a constructor T(TForm* Owner).
   template <class T>
   void CreateForm(T*& Reference) {
     T* form = new T(nullptr);
@@ -72,7 +71,7 @@ class TApplication : public TObject {
   void Terminate();
   bool Terminated() const { return terminated_; }
 
-  QWidget* MainForm() const { return main_; }
+  TForm* MainForm() const { return main_; }
 
   // Calls Handler; an exception it throws is reported by HandleException()
   // and goes no further.
@@ -95,15 +94,18 @@ class TApplication : public TObject {
   std::string Title = "Zelvora";
 
  private:
-  void Adopt(QWidget* Form);
+  void Adopt(TForm* Form);
   // Frees every owned form, newest first; MainForm() is null afterwards.
   void ReleaseForms();
 
+  // The toolkit's side: its application object, when Initialize() made it.
+  struct Toolkit;
+
   int& argc_;
   char** argv_;
-  std::unique_ptr<QApplication> app_;  // when Initialize() made it
-  std::vector<QWidget*> forms_;        // owned, in order of creation
-  QWidget* main_ = nullptr;
+  std::unique_ptr<Toolkit> toolkit_;
+  std::vector<TForm*> forms_;  // owned, in order of creation
+  TForm* main_ = nullptr;
   bool terminated_ = false;
 };
 

@@ -31,48 +31,47 @@
 // with no control focused, the first one in tab order takes the focus, and
 // the focus is drawn from the start.
 //
-// Handlers the form calls (OnKeyDown, OnResize, OnCreate and the handlers
-// bound with OnClick) run through the application object's guard (see
-// Application.h). Closing the main form ends the application's event loop.
-// The form owns its child controls (the toolkit's parent-child ownership).
+// Handlers the form calls (OnKeyDown, OnResize, OnCreate, and its
+// controls' and menu items' OnClick) run through the application object's
+// guard (see Application.h). Closing the main form ends the application's
+// event loop. The form owns its components (Controls.h) and the forms it
+// is the owner of, and frees them with itself.
+//
+// The form's toolkit side (Peer) is its toolkit's; how it shows modally is
+// the system's (desktop/FormModal.cpp, web/FormModal.cpp).
 #pragma once
 
-#include <QMainWindow>
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
+#include "platform/Controls.h"
 #include "platform/Keys.h"
 #include "platform/Types.h"
 
-class QAbstractButton;
-class QAction;
-class QEventLoop;
+class TMainMenu;
+class TStatusBar;
 
-class TForm : public QMainWindow, public TObject {
-  Q_OBJECT
-  Q_PROPERTY(TFormBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
-  Q_PROPERTY(TBorderIcons BorderIcons READ BorderIcons WRITE SetBorderIcons)
-  Q_PROPERTY(TPosition Position READ Position WRITE SetPosition)
-  Q_PROPERTY(int ClientWidth READ ClientWidth WRITE SetClientWidth)
-  Q_PROPERTY(int ClientHeight READ ClientHeight WRITE SetClientHeight)
-
+class TForm : public TControl {
  public:
   // bsSingle: a fixed frame, the user cannot resize the window. Asked to
   // maximise (Qt's own title bar on Wayland offers it whatever the flags
   // say), such a form lets the window system do so for a moment and ends
   // as it was.
   enum TFormBorderStyle { bsSizeable, bsSingle };
-  Q_ENUM(TFormBorderStyle)
   // The title-bar buttons. biSystemMenu brings the close box with it;
   // biMaximize only shows on a sizeable frame.
-  enum TBorderIcon { biSystemMenu = 1, biMinimize = 2, biMaximize = 4 };
-  Q_DECLARE_FLAGS(TBorderIcons, TBorderIcon)
-  Q_FLAG(TBorderIcons)
+  enum TBorderIcon : unsigned {
+    biSystemMenu = 1,
+    biMinimize = 2,
+    biMaximize = 4
+  };
+  using TBorderIcons = unsigned;  // TBorderIcon flags
   // poScreenCenter: centred on the usable area of the screen (the owner's
   // screen for a secondary form) each time the program shows it; a form
   // larger than that area is placed at its top left.
   enum TPosition { poDesigned, poScreenCenter };
-  Q_ENUM(TPosition)
 
   // Results of ShowModal().
   static constexpr int mrNone = 0;
@@ -82,10 +81,15 @@ class TForm : public QMainWindow, public TObject {
   using TKeyEvent = std::function<void(TObject* Sender, std::uint16_t& Key,
                                        TShiftState Shift)>;
 
-  // A sizeable form with all title-bar buttons. Owner (may be null) becomes
-  // its toolkit parent, which frees the form with itself.
-  explicit TForm(QWidget* Owner = nullptr);
+  // A sizeable, hidden form with all title-bar buttons. Owner (may be null)
+  // frees the form with itself; a form owned by a form is its secondary
+  // window.
+  explicit TForm(TForm* Owner);
   ~TForm() override;
+
+  // The title.
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(const std::string& Value);  // UTF-8
 
   TFormBorderStyle BorderStyle() const { return borderStyle_; }
   void SetBorderStyle(TFormBorderStyle Value);
@@ -97,6 +101,11 @@ class TForm : public QMainWindow, public TObject {
   // screen whose size has changed under it (a page turned or resized);
   // any other form stays where it is.
   void FollowScreen();
+
+  // The menu bar and the status bar; null while the form has none. Each
+  // is set by its constructor (Menus.h, Controls.h).
+  TMainMenu* Menu() const { return menu_; }
+  TStatusBar* StatusBar() const { return statusBar_; }
 
   // Outer size: frame, title bar and menu bar included.
   int Width() const;
@@ -111,6 +120,14 @@ class TForm : public QMainWindow, public TObject {
   void SetClientWidth(int Value);
   void SetClientHeight(int Value);
 
+  // The order in which Tab moves the focus among Controls, the first of
+  // them first. REQUIRES: each is a control of this form.
+  void SetTabOrder(const std::vector<TControl*>& Controls);
+
+  // Shows the form, not modally.
+  void Show();
+  bool Visible() const;
+
   // Shows the form modally: no other window of the program takes input
   // until it closes. The showing ends, with the form hidden, once it has
   // been closed or its ModalResult set; ModalResult is then mrCancel when
@@ -119,11 +136,9 @@ class TForm : public QMainWindow, public TObject {
   // ModalResult. In a browser, whose main thread cannot run a nested event
   // loop, it returns at once with mrNone while the form stays shown
   // modally. So a caller must not rely on the result, and frees a form it
-  // showed modally with Release(), not delete. The build picks the
-  // implementation: desktop/FormModal.cpp for a desktop, web/FormModal.cpp
-  // for the browser.
+  // showed modally with Release(), not delete.
   int ShowModal();
-  int ModalResult() const { return modalResult_; }
+  int ModalResult() const;
   // A value other than mrNone ends a modal showing with that value.
   void SetModalResult(int Value);
 
@@ -139,7 +154,8 @@ class TForm : public QMainWindow, public TObject {
 
   // Fired for every key pressed while the form is active that no control
   // took; Key is the virtual-key code (see Keys.h). Keys without a code are
-  // not passed on.
+  // not passed on. What the handler drew on the form's images is shown at
+  // once (TImage::Update).
   TKeyEvent OnKeyDown;
   // Fired after the window system changed the window's size on its own or
   // answered a resize late: every size change that the form did not make
@@ -152,10 +168,6 @@ class TForm : public QMainWindow, public TObject {
   // Fired by DoCreate(), once the form's layout has been built.
   TNotifyEvent OnCreate;
 
-  // Calls Handler(this) when Item is chosen, or Button clicked.
-  void OnClick(QAction* Item, TNotifyEvent Handler);
-  void OnClick(QAbstractButton* Button, TNotifyEvent Handler);
-
  protected:
   // For constructors of derived forms, after building their layout: gives
   // every font set in the layout its pixel height at 96 dots per inch (so
@@ -163,54 +175,14 @@ class TForm : public QMainWindow, public TObject {
   // where the font itself is missing; then fires OnCreate.
   void DoCreate();
 
-  bool event(QEvent* Event) override;
-  bool nativeEvent(const QByteArray& EventType, void* Message,
-                   qintptr* Result) override;
-  void showEvent(QShowEvent* Event) override;
-  void hideEvent(QHideEvent* Event) override;
-  void closeEvent(QCloseEvent* Event) override;
-  void keyPressEvent(QKeyEvent* Event) override;
-  void resizeEvent(QResizeEvent* Event) override;
-
  private:
-  QMargins Frame() const;
-  int MenuHeight(int Width) const;
-  void UpdateFlags();
-  // Resizes the toolkit window (menu bar included) and lays out the children.
-  void Resize(int Width, int Height);
-  void ApplyRequests();
-  void Realign();
-  void Centre();
-  // The frame may have changed: meet the outer size asked for, and centre
-  // again the first time the real frame is known.
-  void FrameChanged();
-  // The deferred half of resizeEvent(): fires OnResize.
-  void Resized();
-  // The form was hidden while a modal showing of it ran: ends the showing
-  // (ModalResult mrCancel unless one was set) and frees the form later if
-  // Release() was asked meanwhile. Also called by the destructor of a form
-  // freed while the showing runs. Each system's own, like ShowModal().
-  void ModalClosed();
+  friend class TMainMenu;
+  friend class TStatusBar;
 
+  std::string caption_;
   TFormBorderStyle borderStyle_ = bsSizeable;
-  TBorderIcons borderIcons_ =
-      TBorderIcons(biSystemMenu | biMinimize | biMaximize);
+  TBorderIcons borderIcons_ = biSystemMenu | biMinimize | biMaximize;
   TPosition position_ = poDesigned;
-  // Requests still to be met; -1 for none.
-  int outerWidth_ = -1;
-  int outerHeight_ = -1;
-  int clientWidth_ = -1;
-  int clientHeight_ = -1;
-  QMargins appliedFrame_;  // the frame the requests were last applied for
-  bool resizing_ = false;  // inside Resize()
-  bool resized_ = false;   // Resized() is on its way
-  bool shown_ = false;
-  bool recentred_ = false;  // centred again with the real frame
-  QMargins centredFrame_;
-  int modalResult_ = mrNone;
-  bool modal_ = false;               // a modal showing runs
-  bool release_ = false;             // Release() was asked while it ran
-  QEventLoop* modalLoop_ = nullptr;  // the desktop's, while ShowModal() runs
+  TMainMenu* menu_ = nullptr;
+  TStatusBar* statusBar_ = nullptr;
 };
-
-Q_DECLARE_OPERATORS_FOR_FLAGS(TForm::TBorderIcons)

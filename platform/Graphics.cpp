@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/Fonts.h"
+#include "platform/qt/Fonts.h"
 
 namespace {
 
@@ -418,6 +418,15 @@ void TBitmap::LoadFromResourceID(int Id) {
   const int w = image.width(), h = image.height();
   canvas_->texts_.clear();
   Replace(image.convertToFormat(QImage::Format_RGB32), w, h);
+}
+
+void TBitmap::LoadFromResourceName(const std::string& Name) {
+  QImage image;
+  if (!image.load(QStringLiteral(":/icons/%1.png").arg(ToQString(Name))))
+    throw EResNotFound("Resource " + Name + " not found");
+  const int w = image.width(), h = image.height();
+  canvas_->texts_.clear();
+  Replace(image.convertToFormat(QImage::Format_ARGB32), w, h);
 }
 
 void TBitmap::Assign(const TBitmap& Source) {

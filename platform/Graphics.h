@@ -54,12 +54,17 @@ struct TBrush {
   TColor Color = clWhite;  // the brush is always solid
 };
 
+enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4 };
+using TFontStyles = unsigned;  // TFontStyle flags
+
 struct TFont {
   // Empty means the default face: a small sans-serif face that can show
   // Chinese text.
   std::string Name;
   int Size = 8;  // points, at 96 pixels per inch
   TColor Color = clBlack;
+  TFontStyles Style = 0;
+  friend bool operator==(const TFont&, const TFont&) = default;
 };
 
 class TBitmap;
@@ -209,6 +214,8 @@ class TBitmap {
   // Throws EResNotFound naming Id when there is no such resource; the bitmap
   // is then left as it was.
   void LoadFromResourceID(int Id);
+  // The same for the bitmap resource named Name ("MAINICON").
+  void LoadFromResourceName(const std::string& Name);
   // Makes the pixels a copy of Source's (the canvas's settings and the
   // ratio stay).
   void Assign(const TBitmap& Source);

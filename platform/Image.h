@@ -21,23 +21,22 @@
 // into the next frame, at most that much later, while drawing after a quiet
 // frame, or before Update(), is shown at once.
 //
+// A Transparent image shows its parent where its bitmap's pixels are
+// transparent (a picture loaded with an alpha channel, as the icon is).
+//
 // The image never takes the keyboard focus and asks for no particular size:
-// its parent's layout gives it one.
+// its place, or its Align, gives it one.
 #pragma once
 
-#include <QElapsedTimer>
-#include <QTimer>
-#include <QWidget>
 #include <memory>
 
+#include "platform/Controls.h"
 #include "platform/Graphics.h"
 #include "platform/Types.h"
 
-class TImage : public QWidget, public TObject {
-  Q_OBJECT
-
+class TImage : public TControl {
  public:
-  explicit TImage(QWidget* Parent = nullptr);
+  explicit TImage(TControl* Parent);
   ~TImage() override;
 
   TPicture* Picture() { return picture_.get(); }
@@ -45,29 +44,18 @@ class TImage : public QWidget, public TObject {
   // it was empty. Owned by the picture; valid while the image lives.
   TCanvas* Canvas();
 
+  bool Transparent() const { return transparent_; }
+  void SetTransparent(bool Value);
+
   // Shows what has been drawn so far now, without waiting for the frame
   // (forms call it after a key's handler, so that a key's effect is never
   // gathered into a later frame).
   void Update();
 
-  int Width() const { return width(); }
-  int Height() const { return height(); }
-
-  QSize sizeHint() const override { return QSize(0, 0); }
-  QSize minimumSizeHint() const override { return QSize(0, 0); }
-
   // One frame of a 60 Hz display, in milliseconds.
   static constexpr int kFrameMs = 16;
 
- protected:
-  void paintEvent(QPaintEvent* Event) override;
-
  private:
-  void Schedule();
-  void Flush();
-
   std::unique_ptr<TPicture> picture_;
-  bool flushPending_ = false;
-  QElapsedTimer lastFlush_;  // invalid until the first flush
-  QTimer frameTimer_;        // single shot: the flush that waits for a frame
+  bool transparent_ = false;
 };

@@ -2,9 +2,9 @@
 //
 // The board and the windows see a key as a 16-bit virtual-key code (13 Enter,
 // 32 Space, 37 ... 40 Left, Up, Right, Down, 65 ... 90 the letters, and so
-// on) and the modifier keys as a small set. VirtualKey() maps one toolkit key
-// to its code; both Return and the keypad's Enter are 13. Keys without a code
-// map to 0, which no handler acts on. Pure functions; nothing is owned.
+// on) and the modifier keys as a small set. Each toolkit maps its keys to
+// these codes (platform/qt/Keys.h); both Return and the keypad's Enter are
+// 13. Keys without a code map to 0, which no handler acts on.
 //
 // The VK_ names are those of <windows.h>, which defines them as macros with
 // the same values. A file may include both, in either order: where
@@ -43,13 +43,3 @@ constexpr std::uint16_t VK_F1 = 112;      // ... VK_F24 = 135
 // The modifier keys held while a key was pressed.
 enum TShiftFlag : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4 };
 using TShiftState = unsigned;
-
-// The virtual-key code of the toolkit key QtKey (a Qt::Key value). Keypad
-// tells whether the key came from the numeric keypad: keypad digits have
-// codes of their own, keypad Enter is Enter like Return. 0 when the key has
-// no code.
-std::uint16_t VirtualKey(int QtKey, bool Keypad = false);
-
-// The modifier set of the toolkit modifiers QtModifiers (a
-// Qt::KeyboardModifiers value).
-TShiftState ShiftState(unsigned QtModifiers);

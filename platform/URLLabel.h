@@ -13,63 +13,63 @@
 // that no browser starts.
 #pragma once
 
-#include <QColor>
-#include <QLabel>
-#include <QString>
 #include <functional>
+#include <string>
 
-class TRzURLLabel : public QLabel {
-  Q_OBJECT
-  // Settable from a Designer layout as dynamic properties.
-  Q_PROPERTY(QString URL READ URL WRITE SetURL)
-  Q_PROPERTY(QColor UnvisitedColor READ UnvisitedColor WRITE SetUnvisitedColor)
-  Q_PROPERTY(QColor VisitedColor READ VisitedColor WRITE SetVisitedColor)
+#include "platform/Controls.h"
+#include "platform/Types.h"
 
+class TRzURLLabel : public TControl {
  public:
-  explicit TRzURLLabel(QWidget* Parent = nullptr);
+  explicit TRzURLLabel(TControl* Parent);
 
   // The address a click opens.
-  QString URL() const { return url_; }
-  void SetURL(const QString& Value) { url_ = Value; }
+  const std::string& URL() const { return url_; }
+  void SetURL(const std::string& Value) { url_ = Value; }
 
   // Sets the text shown and makes the label exactly as wide as that text in
   // its current font; its left edge, top and height stay as they are.
   // REQUIRES: the label's font is final (set it first).
-  void SetCaption(const QString& Value);
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(const std::string& Value);  // UTF-8
 
-  QColor UnvisitedColor() const { return unvisitedColor_; }
-  void SetUnvisitedColor(const QColor& Value);
-  QColor VisitedColor() const { return visitedColor_; }
-  void SetVisitedColor(const QColor& Value);
+  TColor UnvisitedColor() const { return unvisitedColor_; }
+  void SetUnvisitedColor(TColor Value);
+  TColor VisitedColor() const { return visitedColor_; }
+  void SetVisitedColor(TColor Value);
 
   // True once a click has opened the target.
   bool Visited() const { return visited_; }
 
- protected:
-  void mousePressEvent(QMouseEvent* Event) override;
-  void mouseReleaseEvent(QMouseEvent* Event) override;
+  // What the toolkit's side calls for a click with the left mouse button
+  // (pressed and released on the label): opens the target, and marks the
+  // label visited when the system took it.
+  void Click();
 
  private:
   // Shows the caption in the colour of its state (visited or not).
   void ApplyColor();
 
-  QString url_;
-  QColor unvisitedColor_{0, 0, 255};
-  QColor visitedColor_{128, 0, 128};
+  std::string url_;
+  std::string caption_;
+  TColor unvisitedColor_ = RGBColor(0, 0, 255);
+  TColor visitedColor_ = RGBColor(128, 0, 128);
   bool visited_ = false;
-  bool pressed_ = false;
 };
 
 // Opens Address with the system's default handler for its kind. Returns true
 // when the system took it, false when it could not (an empty or malformed
 // address, no handler); shows nothing on failure. Note that on Linux success
 // means the desktop's opener was started, not that a page appeared.
-bool OpenAddress(const QString& Address);
+bool OpenAddress(const std::string& Address);
 
 // What OpenAddress() calls. Returns true on success, as OpenAddress() does.
-using TOpenAddressFunc = std::function<bool(const QString& Address)>;
+using TOpenAddressFunc = std::function<bool(const std::string& Address)>;
 
 // Puts Func in place of the function OpenAddress() calls and returns the one
 // it replaced, so the caller can put that back. An empty Func restores the
-// system's own opener (Qt's desktop services). Call from the GUI thread only.
+// system's own opener (SystemOpenAddress). Call from the UI thread only.
 TOpenAddressFunc SetOpenAddress(TOpenAddressFunc Func);
+
+// The system's own opener: each toolkit's.
+bool SystemOpenAddress(const std::string& Address);

@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "engine/Udiamonds.h"
+#include "layout_UFormMain.h"
 #include "ui/UnitFormAbout.h"
-#include "ui_UFormMain.h"
 
 TFormMain* FormMain = nullptr;
 TDispGroup* DispGroup = nullptr;
 
-TFormMain::TFormMain(QWidget* Owner)
-    : TForm(Owner), ui(std::make_unique<Ui::TFormMain>()) {
+TFormMain::TFormMain(TForm* Owner)
+    : TForm(Owner), ui(std::make_unique<Layout::TFormMain>()) {
   ui->setupUi(this);
   Panel1 = ui->Panel1;
   Image1 = ui->Image1;
@@ -35,15 +35,15 @@ TFormMain::TFormMain(QWidget* Owner)
   };
   OnResize = [this](TObject* s) { FormResize(s); };
   OnCreate = [this](TObject* s) { FormCreate(s); };
-  OnClick(N2, [this](TObject* s) { N2Click(s); });
-  OnClick(N13, [this](TObject* s) { N13Click(s); });
-  OnClick(N21, [this](TObject* s) { N21Click(s); });
-  OnClick(N10, [this](TObject* s) { N10Click(s); });
-  OnClick(N11, [this](TObject* s) { N11Click(s); });
-  OnClick(N12, [this](TObject* s) { N12Click(s); });
-  OnClick(N14, [this](TObject* s) { N14Click(s); });
-  OnClick(N9, [this](TObject* s) { N9Click(s); });
-  OnClick(N7, [this](TObject* s) { N7Click(s); });
+  N2->OnClick = [this](TObject* s) { N2Click(s); };
+  N13->OnClick = [this](TObject* s) { N13Click(s); };
+  N21->OnClick = [this](TObject* s) { N21Click(s); };
+  N10->OnClick = [this](TObject* s) { N10Click(s); };
+  N11->OnClick = [this](TObject* s) { N11Click(s); };
+  N12->OnClick = [this](TObject* s) { N12Click(s); };
+  N14->OnClick = [this](TObject* s) { N14Click(s); };
+  N9->OnClick = [this](TObject* s) { N9Click(s); };
+  N7->OnClick = [this](TObject* s) { N7Click(s); };
   DoCreate();
 }
 

@@ -9,43 +9,38 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/Controls.h"
 #include "platform/Form.h"
 #include "platform/Image.h"
 #include "platform/Keys.h"
+#include "platform/Menus.h"
 
-class QAction;
-class QFrame;
-class QMenu;
-class QMenuBar;
-class QStatusBar;
 class TDispGroup;
 
-namespace Ui {
+namespace Layout {
 class TFormMain;
 }
 
 class TFormMain : public TForm {
-  Q_OBJECT
-
  public:
   // The components, built from the window's layout and owned by the window.
-  QFrame* Panel1;
+  TPanel* Panel1;
   TImage* Image1;
-  QMenuBar* MainMenu1;
-  QMenu* N1;     // 游戏 (Game)
-  QAction* N2;   //   开始 (Start)
-  QAction* N3;   //   separator
-  QMenu* N5;     // 设置 (Settings)
-  QAction* N7;   // 退出 (Exit)
-  QAction* N21;  //   暂停/继续 (Pause/continue)
-  QAction* N10;  //   速度减慢100ms (Slower)
-  QAction* N11;  //   速度加快100ms (Faster)
-  QAction* N12;  //   正常速度(500ms) (Normal speed)
-  QAction* N6;   //   separator
-  QStatusBar* StatusBar1;
-  QAction* N14;  //   网格(显示/关闭) (Grid)
-  QAction* N13;  //   重新开始 (Restart)
-  QAction* N9;   // 关于 (About)
+  TMainMenu* MainMenu1;
+  TMenuItem* N1;   // 游戏 (Game)
+  TMenuItem* N2;   //   开始 (Start)
+  TMenuItem* N3;   //   separator
+  TMenuItem* N5;   // 设置 (Settings)
+  TMenuItem* N7;   // 退出 (Exit)
+  TMenuItem* N21;  //   暂停/继续 (Pause/continue)
+  TMenuItem* N10;  //   速度减慢100ms (Slower)
+  TMenuItem* N11;  //   速度加快100ms (Faster)
+  TMenuItem* N12;  //   正常速度(500ms) (Normal speed)
+  TMenuItem* N6;   //   separator
+  TStatusBar* StatusBar1;
+  TMenuItem* N14;  //   网格(显示/关闭) (Grid)
+  TMenuItem* N13;  //   重新开始 (Restart)
+  TMenuItem* N9;   // 关于 (About)
 
   // True exactly while a board exists.
   bool started = false;
@@ -55,7 +50,7 @@ class TFormMain : public TForm {
   int sheetresource = 101;
 
   // Builds the window from its layout; no board exists yet.
-  explicit TFormMain(QWidget* Owner);
+  explicit TFormMain(TForm* Owner);
   // Releases the board, if any.
   ~TFormMain() override;
 
@@ -89,7 +84,7 @@ class TFormMain : public TForm {
   void fit();
   void FormResize(TObject* Sender);
 
-  std::unique_ptr<Ui::TFormMain> ui;
+  std::unique_ptr<Layout::TFormMain> ui;
 };
 
 // The main window, made by the application object at start.

@@ -12,7 +12,7 @@
 
 #include "platform/Form.h"
 
-namespace Ui {
+namespace Layout {
 class TFormAbout;
 }
 
@@ -21,13 +21,11 @@ inline constexpr char HomePageAddress[] = "https://www.example.com/zelvora/";
 inline constexpr char MailAddress[] = "zelvora@example.com";
 
 class TFormAbout : public TForm {
-  Q_OBJECT
-
  public:
   // Builds the dialog and all its components from its stored layout. Owner
   // (may be null) owns the dialog and frees it with itself if the caller
   // has not freed it first.
-  explicit TFormAbout(QWidget* Owner);
+  explicit TFormAbout(TForm* Owner);
   // Clears FormAbout when it refers to this dialog.
   ~TFormAbout() override;
 
@@ -36,7 +34,7 @@ class TFormAbout : public TForm {
   void Button1Click(TObject* Sender);
 
  private:
-  std::unique_ptr<Ui::TFormAbout> ui;
+  std::unique_ptr<Layout::TFormAbout> ui;
 };
 
 // The dialog the About command made, from its making until it is freed;

@@ -23,6 +23,7 @@
 #include "PageProbe.h"
 #include "engine/Udiamonds.h"
 #include "platform/Application.h"
+#include "platform/qt/Widgets.h"
 #include "ui/UFormMain.h"
 
 namespace {
@@ -40,7 +41,8 @@ void WatchClock() {
     ++ticks;
     if (!DispGroup->getrunning())
       QMetaObject::invokeMethod(
-          context, [] { FormMain->N13->trigger(); }, Qt::QueuedConnection);
+          context, [] { QtAction(FormMain->N13)->trigger(); },
+          Qt::QueuedConnection);
   };
 }
 
@@ -60,12 +62,13 @@ void WatchKeys() {
 }
 
 void Start(int Period) {
-  FormMain->N2->trigger();  // Start
+  QtAction(FormMain->N2)->trigger();  // Start
   WatchClock();
   if (Period == 1)
-    for (int i = 0; i < 5; ++i) FormMain->N11->trigger();  // 500 ... 1 ms
+    for (int i = 0; i < 5; ++i)
+      QtAction(FormMain->N11)->trigger();  // 500 ... 1 ms
   else
-    FormMain->N12->trigger();  // Normal speed, 500 ms
+    QtAction(FormMain->N12)->trigger();  // Normal speed, 500 ms
 }
 
 double Ticks() { return ticks; }

@@ -3,19 +3,20 @@
 #include <QEventLoop>
 #include <QPointer>
 
-#include "platform/Form.h"
+#include "platform/qt/Widgets.h"
 
-int TForm::ShowModal() {
-  QPointer<TForm> alive(this);
+int QtForm::ShowModal() {
+  QPointer<QtForm> alive(this);
   QEventLoop loop;
-  modalResult_ = mrNone;
+  modalResult_ = TForm::mrNone;
   setWindowModality(Qt::ApplicationModal);
   show();
   activateWindow();
   modal_ = true;
   modalLoop_ = &loop;
-  if (isVisible() && modalResult_ == mrNone) loop.exec(QEventLoop::DialogExec);
-  if (!alive) return mrCancel;  // freed while it was shown
+  if (isVisible() && modalResult_ == TForm::mrNone)
+    loop.exec(QEventLoop::DialogExec);
+  if (!alive) return TForm::mrCancel;  // freed while it was shown
   modal_ = false;
   modalLoop_ = nullptr;
   hide();
@@ -23,9 +24,9 @@ int TForm::ShowModal() {
   return modalResult_;
 }
 
-void TForm::ModalClosed() {
+void QtForm::ModalClosed() {
   modal_ = false;
-  if (modalResult_ == mrNone) modalResult_ = mrCancel;
+  if (modalResult_ == TForm::mrNone) modalResult_ = TForm::mrCancel;
   if (modalLoop_) modalLoop_->exit();
   // Not here and now: ShowModal() has yet to return, and the event that
   // hid the form is still being delivered to it.

@@ -4,9 +4,11 @@
 #include <QString>
 
 #include "platform/Application.h"
+#include "platform/qt/Widgets.h"
 
 void TApplication::ShowException(const std::exception& E) {
   QMessageBox box(QMessageBox::Critical, QString::fromStdString(Title),
-                  QString::fromUtf8(E.what()), QMessageBox::Ok, main_);
+                  QString::fromUtf8(E.what()), QMessageBox::Ok,
+                  QtWindow(main_));
   box.exec();
 }

@@ -6,20 +6,20 @@
 // form stops being modal, and a form released meanwhile is freed. The
 // keyboard goes back as it does whenever a window of the program hides
 // (KeyboardFocus.h).
-#include "platform/Form.h"
+#include "platform/qt/Widgets.h"
 
-int TForm::ShowModal() {
-  modalResult_ = mrNone;
+int QtForm::ShowModal() {
+  modalResult_ = TForm::mrNone;
   setWindowModality(Qt::ApplicationModal);
   show();
   activateWindow();
   modal_ = isVisible();
-  return mrNone;
+  return TForm::mrNone;
 }
 
-void TForm::ModalClosed() {
+void QtForm::ModalClosed() {
   modal_ = false;
-  if (modalResult_ == mrNone) modalResult_ = mrCancel;
+  if (modalResult_ == TForm::mrNone) modalResult_ = TForm::mrCancel;
   setWindowModality(Qt::NonModal);
   // Not here and now: the event that hid the form is still being
   // delivered to it.

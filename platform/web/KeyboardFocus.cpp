@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "platform/Application.h"
+#include "platform/qt/Widgets.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ namespace {
 // its keys reach the form only once it has been activated again.
 void GiveKeyboardBack() {
   QWidget* target = QApplication::activeModalWidget();
-  if (!target && Application) target = Application->MainForm();
+  if (!target && Application) target = QtWindow(Application->MainForm());
   if (target && target->isVisible()) target->activateWindow();
 }
 

@@ -12,11 +12,13 @@
 #include "platform/Application.h"
 #include "platform/Form.h"
 #include "platform/Timer.h"
+#include "platform/qt/Widgets.h"
 
 namespace {
 
 emscripten::val WindowSize() {
-  const QWidget* main = Application ? Application->MainForm() : nullptr;
+  const QWidget* main =
+      Application ? QtWindow(Application->MainForm()) : nullptr;
   if (!main || !main->isVisible()) return emscripten::val::null();
   const QSize outer = main->frameGeometry().size();
   emscripten::val size = emscripten::val::array();
@@ -36,7 +38,7 @@ bool ClockRunning() { return TTimer::AnyEnabled(); }
 void FollowScreen() {
   QCoreApplication::processEvents();
   for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (auto* form = qobject_cast<TForm*>(w)) form->FollowScreen();
+    if (TForm* form = FormOf(w)) form->FollowScreen();
     if (w->isVisible()) w->update();
   }
 }

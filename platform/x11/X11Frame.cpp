@@ -1,4 +1,4 @@
-#include "platform/X11Frame.h"
+#include "platform/qt/X11Frame.h"
 
 #include <xcb/xcb.h>
 

@@ -6,12 +6,15 @@
 #include <QImage>
 #include <QObject>
 #include <QPaintEvent>
+#include <QPixmap>
 #include <QRegion>
 
 #include "platform/Image.h"
+#include "platform/qt/Widgets.h"
 
 inline QImage Shown(TImage* Image) {
-  return Image->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  return QtWidget(Image)->grab().toImage().convertToFormat(
+      QImage::Format_RGB32);
 }
 
 // Records the regions the widget it filters paints.

@@ -9,6 +9,7 @@
 #include "platform/Graphics.h"
 #include "platform/Keys.h"
 #include "platform/Types.h"
+#include "platform/qt/Keys.h"
 
 static_assert(VK_RETURN == 13 && VK_SPACE == 32 && VK_LEFT == 37 &&
               VK_DOWN == 40);

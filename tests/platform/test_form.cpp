@@ -8,10 +8,12 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
-#include <QVBoxLayout>
 
+#include "platform/Controls.h"
 #include "platform/Form.h"
-#include "platform/Keys.h"
+#include "platform/Menus.h"
+#include "platform/qt/Keys.h"
+#include "platform/qt/Widgets.h"
 
 namespace {
 
@@ -29,17 +31,18 @@ TEST(Form, CentredFormIsCentredOnTheUsableAreaAtEveryShowing) {
                              {"taller than the screen", false, 5000}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
-    TForm owner;
+    TForm owner(nullptr);
     TForm form(c.owned ? &owner : nullptr);
-    EXPECT_EQ(form.windowType(), c.owned ? Qt::Dialog : Qt::Window);
+    QtForm* window = QtWindow(&form);
+    EXPECT_EQ(window->windowType(), c.owned ? Qt::Dialog : Qt::Window);
     form.SetPosition(TForm::poScreenCenter);
     form.SetClientWidth(300);
     form.SetClientHeight(c.clientHeight);
     for (int showing = 0; showing < 2; ++showing) {
-      form.show();
-      ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-      const QRect area = form.screen()->availableGeometry();
-      const QRect outer = form.frameGeometry();
+      window->show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+      const QRect area = window->screen()->availableGeometry();
+      const QRect outer = window->frameGeometry();
       if (outer.height() <= area.height()) {
         EXPECT_TRUE(area.contains(outer));
         EXPECT_LE(std::abs(outer.center().x() - area.center().x()), 1);
@@ -48,8 +51,8 @@ TEST(Form, CentredFormIsCentredOnTheUsableAreaAtEveryShowing) {
         EXPECT_EQ(outer.top(), area.top());
         EXPECT_LE(std::abs(outer.center().x() - area.center().x()), 1);
       }
-      form.hide();
-      form.move(area.topLeft() + QPoint(7, 9));
+      window->hide();
+      window->move(area.topLeft() + QPoint(7, 9));
     }
   }
 }
@@ -70,23 +73,24 @@ TEST(Form, FollowScreenCentresAgainOnlyAShownCentredForm) {
       {"centred but hidden", TForm::poScreenCenter, false, false}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
-    TForm form;
+    TForm form(nullptr);
+    QtForm* window = QtWindow(&form);
     form.SetPosition(c.position);
     form.SetClientWidth(300);
     form.SetClientHeight(200);
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    if (!c.shown) form.hide();
-    const QRect area = form.screen()->availableGeometry();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    if (!c.shown) window->hide();
+    const QRect area = window->screen()->availableGeometry();
     const QPoint moved = area.topLeft() + QPoint(7, 9);
-    form.move(moved);
+    window->move(moved);
     form.FollowScreen();
-    const QRect outer = form.frameGeometry();
+    const QRect outer = window->frameGeometry();
     if (c.centred) {
       EXPECT_LE(std::abs(outer.center().x() - area.center().x()), 1);
       EXPECT_LE(std::abs(outer.center().y() - area.center().y()), 1);
     } else {
-      EXPECT_EQ(form.pos(), moved);
+      EXPECT_EQ(window->pos(), moved);
     }
   }
 }
@@ -99,9 +103,9 @@ struct Ending {
 };
 const Ending kEndings[] = {
     {"Close", [](TForm* f) { f->Close(); }, TForm::mrCancel},
-    {"close box", [](TForm* f) { f->windowHandle()->close(); },
+    {"close box", [](TForm* f) { QtWindow(f)->windowHandle()->close(); },
      TForm::mrCancel},
-    {"hidden", [](TForm* f) { f->hide(); }, TForm::mrCancel},
+    {"hidden", [](TForm* f) { QtWindow(f)->hide(); }, TForm::mrCancel},
     {"result set", [](TForm* f) { f->SetModalResult(TForm::mrOk); },
      TForm::mrOk},
 };
@@ -111,17 +115,17 @@ const Ending kEndings[] = {
 TEST(Form, ShowModalRunsUntilClosedOrGivenAResult) {
   for (const Ending& c : kEndings) {
     SCOPED_TRACE(c.what);
-    TForm form;
+    TForm form(nullptr);
     bool modal = false;
     int ticks = 0;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
     ticker.start(1);
     QTimer::singleShot(0, [&] {
-      modal = QApplication::activeModalWidget() == &form;
+      modal = QApplication::activeModalWidget() == QtWindow(&form);
       // Events go on while the form is shown.
       if (QTest::qWaitFor([&] { return ticks >= 3; })) c.end(&form);
-      if (form.isVisible()) {
+      if (form.Visible()) {
         ADD_FAILURE() << "still open";
         form.SetModalResult(99);
       }
@@ -129,8 +133,8 @@ TEST(Form, ShowModalRunsUntilClosedOrGivenAResult) {
     EXPECT_EQ(form.ShowModal(), c.result);
     EXPECT_EQ(form.ModalResult(), c.result);
     EXPECT_TRUE(modal);
-    EXPECT_FALSE(form.isVisible());
-    EXPECT_EQ(form.windowModality(), Qt::NonModal);
+    EXPECT_FALSE(form.Visible());
+    EXPECT_EQ(QtWindow(&form)->windowModality(), Qt::NonModal);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   }
 }
@@ -138,10 +142,11 @@ TEST(Form, ShowModalRunsUntilClosedOrGivenAResult) {
 // A form freed while its modal showing runs ends the showing:
 // ShowModal() returns mrCancel, and the modality is gone with the form.
 TEST(Form, FreedWhileItsModalShowingRunsEndsIt) {
-  QPointer<TForm> form = new TForm;
+  TForm* form = new TForm(nullptr);
+  QPointer<QtForm> window = QtWindow(form);
   QTimer::singleShot(0, [&] { delete form; });
   EXPECT_EQ(form->ShowModal(), TForm::mrCancel);
-  EXPECT_TRUE(form.isNull());
+  EXPECT_TRUE(window.isNull());
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
@@ -150,14 +155,15 @@ TEST(Form, FreedWhileItsModalShowingRunsEndsIt) {
 TEST(Form, ReleaseFreesAtOnceWhenNoModalShowingRuns) {
   for (bool shown : {false, true}) {
     SCOPED_TRACE(shown ? "after ShowModal()" : "never shown");
-    QPointer<TForm> form = new TForm;
+    TForm* form = new TForm(nullptr);
+    QPointer<QtForm> window = QtWindow(form);
     if (shown) {
       QTimer::singleShot(0, [&] { form->Close(); });
       EXPECT_EQ(form->ShowModal(), TForm::mrCancel);
-      ASSERT_FALSE(form.isNull()) << "freed without Release()";
+      ASSERT_FALSE(window.isNull()) << "freed without Release()";
     }
     form->Release();
-    EXPECT_TRUE(form.isNull());
+    EXPECT_TRUE(window.isNull());
   }
 }
 
@@ -168,21 +174,22 @@ TEST(Form, ReleaseFreesAtOnceWhenNoModalShowingRuns) {
 TEST(Form, ReleaseDuringAModalShowingFreesTheFormOnceItEnds) {
   for (const Ending& c : kEndings) {
     SCOPED_TRACE(c.what);
-    QPointer<TForm> form = new TForm;
+    TForm* form = new TForm(nullptr);
+    QPointer<QtForm> window = QtWindow(form);
     bool stayed = false;
     QTimer::singleShot(0, [&] {
       form->Release();
       // Whatever waits for the event loop, deferred deletions included.
       QCoreApplication::processEvents();
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      stayed = form && form->isVisible() &&
-               QApplication::activeModalWidget() == form;
-      if (form) c.end(form);
+      stayed = window && window->isVisible() &&
+               QApplication::activeModalWidget() == window;
+      if (window) c.end(form);
     });
     const int result = form->ShowModal();
     EXPECT_TRUE(stayed) << "freed or hidden while the showing ran";
     EXPECT_EQ(result, c.result);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form.isNull(); }))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }))
         << "not freed once the showing ended";
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   }
@@ -191,37 +198,36 @@ TEST(Form, ReleaseDuringAModalShowingFreesTheFormOnceItEnds) {
 TEST(Form, OuterSizeLaysOutTheChildrenBeforeReturning) {
   for (bool visible : {false, true}) {
     SCOPED_TRACE(visible ? "shown" : "hidden");
-    TForm form;
+    TForm form(nullptr);
+    QtForm* window = QtWindow(&form);
     form.SetBorderStyle(TForm::bsSingle);
-    auto* menu = form.menuBar();
-    menu->addAction("x");
-    auto* central = new QWidget;
-    auto* layout = new QVBoxLayout(central);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* child = new QWidget;
-    child->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    layout->addWidget(child);
-    form.setCentralWidget(central);
+    auto* menu = new TMainMenu(&form);
+    auto* item = new TMenuItem(&form);
+    item->SetCaption("x");
+    menu->Add(item);
+    // Fills the client area, as the main form's panel does.
+    auto* child = new TPanel(&form);
+    child->SetAlign(alClient);
     form.SetClientWidth(100);
     form.SetClientHeight(80);
     if (visible) {
-      form.show();
-      ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+      window->show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     }
     const QMargins frame(
-        form.geometry().left() - form.frameGeometry().left(),
-        form.geometry().top() - form.frameGeometry().top(),
-        form.frameGeometry().right() - form.geometry().right(),
-        form.frameGeometry().bottom() - form.geometry().bottom());
+        window->geometry().left() - window->frameGeometry().left(),
+        window->geometry().top() - window->frameGeometry().top(),
+        window->frameGeometry().right() - window->geometry().right(),
+        window->frameGeometry().bottom() - window->geometry().bottom());
     form.SetWidth(300);
     form.SetHeight(250);
     EXPECT_EQ(form.Width(), 300);
     EXPECT_EQ(form.Height(), 250);
-    EXPECT_EQ(form.minimumSize(), form.maximumSize());
-    EXPECT_EQ(child->width(), 300 - frame.left() - frame.right());
-    EXPECT_EQ(child->height(),
-              250 - frame.top() - frame.bottom() - menu->sizeHint().height());
-    EXPECT_EQ(form.ClientHeight(), child->height());
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    EXPECT_EQ(child->Width(), 300 - frame.left() - frame.right());
+    EXPECT_EQ(child->Height(), 250 - frame.top() - frame.bottom() -
+                                   QtMenuBar(menu)->sizeHint().height());
+    EXPECT_EQ(form.ClientHeight(), child->Height());
   }
 }
 

@@ -8,37 +8,40 @@
 #include "platform/Graphics.h"
 #include "platform/Image.h"
 #include "platform/ImageTesting.h"
+#include "platform/qt/Widgets.h"
 
 namespace {
 
 TEST(ImageWidget, CanvasComesWithABitmapOfTheImageSizeThatKeepsIt) {
-  TImage image;
-  image.resize(40, 30);
+  TImage image(nullptr);
+  QWidget* widget = QtWidget(&image);
+  widget->resize(40, 30);
   EXPECT_EQ(image.Picture()->Bitmap()->Width(), 0);
   TCanvas* c = image.Canvas();
   EXPECT_EQ(image.Picture()->Bitmap()->Width(), 40);
   EXPECT_EQ(image.Picture()->Bitmap()->Height(), 30);
   EXPECT_EQ(c->Pixels(39, 29), clWhite);
-  image.resize(10, 10);
+  widget->resize(10, 10);
   EXPECT_EQ(image.Canvas(), c);  // a bitmap already there stays as it is
   EXPECT_EQ(image.Picture()->Bitmap()->Width(), 40);
   image.Picture()->Bitmap()->SetSize(100, 50);
   EXPECT_EQ(image.Canvas(), c);
   c->SetPixels(99, 49, 0x00123456);
   EXPECT_EQ(c->Pixels(99, 49), TColor(0x00123456));
-  image.resize(100, 50);
+  widget->resize(100, 50);
   EXPECT_EQ(Shown(&image).pixel(99, 49), 0xFF563412u);
   EXPECT_EQ(Shown(&image), c->Snapshot());
 }
 
 TEST(ImageWidget, RepaintsEveryChangeEvenWhenChangesComeFasterThanFrames) {
-  TImage image;
-  image.resize(64, 32);
+  TImage image(nullptr);
+  QWidget* widget = QtWidget(&image);
+  widget->resize(64, 32);
   TCanvas* c = image.Canvas();
-  image.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&image));
+  widget->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
   PaintLog log;
-  image.installEventFilter(&log);
+  widget->installEventFilter(&log);
   c->Brush.Color = 0x000000FF;  // red
   c->FillRect(Rect(0, 0, 8, 8));
   // (QTest::qWaitFor and a gtest assertion: a failing QTRY_* macro only
@@ -55,7 +58,7 @@ TEST(ImageWidget, RepaintsEveryChangeEvenWhenChangesComeFasterThanFrames) {
            log.painted.contains(QRect(40, 20, 1, 1));
   }));
   EXPECT_TRUE(QRect(20, 0, 21, 21).contains(log.painted.boundingRect()));
-  image.removeEventFilter(&log);
+  widget->removeEventFilter(&log);
 }
 
 }  // namespace

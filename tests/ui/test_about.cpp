@@ -21,6 +21,7 @@
 
 #include "engine/Udiamonds.h"
 #include "platform/URLLabel.h"
+#include "platform/qt/Widgets.h"
 #include "ui/UFormMain.h"
 #include "ui/UnitFormAbout.h"
 
@@ -34,8 +35,8 @@ const QColor kVisited(130, 95, 70);    // $00465F82
 class FakeOpener {
  public:
   explicit FakeOpener(bool answer)
-      : answer(answer), previous(SetOpenAddress([this](const QString& a) {
-          opened << a;
+      : answer(answer), previous(SetOpenAddress([this](const std::string& a) {
+          opened << QString::fromStdString(a);
           return this->answer;
         })) {}
   ~FakeOpener() { SetOpenAddress(previous); }
@@ -46,6 +47,19 @@ class FakeOpener {
  private:
   TOpenAddressFunc previous;
 };
+
+// A colour as the components hold it ($00BBGGRR).
+TColor AsTColor(const QColor& c) {
+  return RGBColor(c.red(), c.green(), c.blue());
+}
+
+// The label a link shows as, and the address it opens.
+QLabel* Widget(const TRzURLLabel* Link) {
+  return qobject_cast<QLabel*>(QtWidget(Link));
+}
+QString URL(const TRzURLLabel* Link) {
+  return QString::fromStdString(Link->URL());
+}
 
 int CountPixels(const QImage& image, const QRect& r, const QColor& c) {
   int n = 0;
@@ -76,23 +90,32 @@ class AboutDialog : public ::testing::Test {
   // A fresh dialog, shown and active, as the About command leaves it.
   void Open() {
     dialog = std::make_unique<TFormAbout>(nullptr);
-    dialog->show();
-    dialog->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    Window()->show();
+    Window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
   }
+
+  QtForm* Window() const { return QtWindow(dialog.get()); }
 
   template <class T = QWidget>
   T* Find(const char* name) {
-    T* w = dialog->findChild<T*>(QString::fromLatin1(name));
+    T* w = Window()->findChild<T*>(QString::fromLatin1(name));
     EXPECT_NE(w, nullptr) << name;
     return w;
   }
 
+  // A link's component, which the dialog owns under its layout name.
+  TRzURLLabel* Link(const char* name) {
+    auto* l = dynamic_cast<TRzURLLabel*>(dialog->FindComponent(name));
+    EXPECT_NE(l, nullptr) << name;
+    return l;
+  }
+
   // A key pressed and released while the dialog is the active window.
-  void Key(Qt::Key key) { QTest::keyClick(dialog->windowHandle(), key); }
+  void Key(Qt::Key key) { QTest::keyClick(Window()->windowHandle(), key); }
 
   QImage Shot() {
-    return dialog->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return Window()->grab().toImage().convertToFormat(QImage::Format_RGB32);
   }
 
   // Shows a fresh dialog modally, as the About command does, and calls
@@ -102,12 +125,12 @@ class AboutDialog : public ::testing::Test {
   int RunModal(const std::function<void()>& During) {
     dialog = std::make_unique<TFormAbout>(nullptr);
     InModalLoop([&] {
-      dialog->activateWindow();
-      if (QTest::qWaitForWindowActive(dialog.get()))
+      Window()->activateWindow();
+      if (QTest::qWaitForWindowActive(Window()))
         During();
       else
         ADD_FAILURE() << "the dialog did not become the active window";
-      if (dialog->isVisible()) dialog->SetModalResult(kStillOpen);
+      if (dialog->Visible()) dialog->SetModalResult(kStillOpen);
     });
     return dialog->ShowModal();
   }
@@ -117,38 +140,39 @@ class AboutDialog : public ::testing::Test {
 };
 
 TEST_F(AboutDialog, IsAFixedSizeWindowTitledAboutCentredOnTheScreen) {
-  EXPECT_EQ(dialog->windowTitle(), QString("关于"));
-  EXPECT_EQ(dialog->size(), QSize(319, 245));
-  EXPECT_EQ(dialog->minimumSize(), QSize(319, 245));
-  EXPECT_EQ(dialog->maximumSize(), QSize(319, 245));
-  const Qt::WindowFlags flags = dialog->windowFlags();
+  QtForm* window = Window();
+  EXPECT_EQ(window->windowTitle(), QString("关于"));
+  EXPECT_EQ(window->size(), QSize(319, 245));
+  EXPECT_EQ(window->minimumSize(), QSize(319, 245));
+  EXPECT_EQ(window->maximumSize(), QSize(319, 245));
+  const Qt::WindowFlags flags = window->windowFlags();
   EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
   EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
   EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
   EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
   EXPECT_FALSE(flags & Qt::WindowContextHelpButtonHint);
 
-  const QRect screen = dialog->screen()->availableGeometry();
+  const QRect screen = window->screen()->availableGeometry();
   EXPECT_LE(
-      std::abs(dialog->frameGeometry().center().x() - screen.center().x()), 1);
+      std::abs(window->frameGeometry().center().x() - screen.center().x()), 1);
   EXPECT_LE(
-      std::abs(dialog->frameGeometry().center().y() - screen.center().y()), 1);
+      std::abs(window->frameGeometry().center().y() - screen.center().y()), 1);
 
   // Centred again at the next showing, wherever it was moved meanwhile.
-  dialog->hide();
-  dialog->move(screen.topLeft());
-  dialog->show();
+  window->hide();
+  window->move(screen.topLeft());
+  window->show();
   EXPECT_LE(
-      std::abs(dialog->frameGeometry().center().x() - screen.center().x()), 1);
+      std::abs(window->frameGeometry().center().x() - screen.center().x()), 1);
   EXPECT_LE(
-      std::abs(dialog->frameGeometry().center().y() - screen.center().y()), 1);
+      std::abs(window->frameGeometry().center().y() - screen.center().y()), 1);
 }
 
 TEST_F(AboutDialog, ComponentsComeInTheirOrderAtTheirPlaces) {
   // The client area is the whole window: the dialog has no menu bar.
-  QWidget* client = dialog->centralWidget();
+  QWidget* client = Window()->centralWidget();
   ASSERT_NE(client, nullptr);
-  EXPECT_EQ(client->geometry(), dialog->rect());
+  EXPECT_EQ(client->geometry(), Window()->rect());
   QStringList order;
   for (QObject* o : client->children())
     if (o->isWidgetType()) order << o->objectName();
@@ -264,13 +288,13 @@ TEST_F(AboutDialog, FontsAreTheStoredOnesAtTheirPixelHeights) {
     EXPECT_EQ(f.bold(), c.bold);
     EXPECT_EQ(f.underline(), c.underline);
   }
-  EXPECT_EQ(dialog->font().families().value(0), QString("Arial"));
-  EXPECT_EQ(dialog->font().pixelSize(), 12);
+  EXPECT_EQ(Window()->font().families().value(0), QString("Arial"));
+  EXPECT_EQ(Window()->font().pixelSize(), 12);
 }
 
 TEST_F(AboutDialog, DrawsTheIconAndTheTitleOnTheButtonFace) {
   const QImage shot = Shot();
-  const QColor face = dialog->palette().color(QPalette::Button);
+  const QColor face = Window()->palette().color(QPalette::Button);
   for (QPoint p :
        {QPoint(2, 2), QPoint(316, 2), QPoint(2, 242), QPoint(200, 230)}) {
     SCOPED_TRACE(p.x() * 1000 + p.y());
@@ -326,13 +350,13 @@ TEST_F(AboutDialog, OnlyTheChineseKeyHelpShowsAndItCannotBeEdited) {
 
   const QString before = memo1->toPlainText();
   Key(Qt::Key_Tab);
-  ASSERT_EQ(dialog->focusWidget(), memo1);
-  for (char ch : {'a', 'b', ' '}) QTest::keyClick(dialog->windowHandle(), ch);
+  ASSERT_EQ(Window()->focusWidget(), memo1);
+  for (char ch : {'a', 'b', ' '}) QTest::keyClick(Window()->windowHandle(), ch);
   for (Qt::Key k :
        {Qt::Key_Delete, Qt::Key_Backspace, Qt::Key_Down, Qt::Key_Return})
     Key(k);
   EXPECT_EQ(memo1->toPlainText(), before);
-  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_TRUE(dialog->Visible());
 }
 
 TEST_F(AboutDialog, CloseButtonHasTheFocusSoEnterAndSpaceCloseButEscapeNever) {
@@ -359,10 +383,10 @@ TEST_F(AboutDialog, CloseButtonHasTheFocusSoEnterAndSpaceCloseButEscapeNever) {
         ASSERT_EQ(QApplication::focusWidget(), Find("Memo1"));
       }
       Key(c.key);
-      EXPECT_EQ(dialog->isVisible(), !c.closes);
+      EXPECT_EQ(dialog->Visible(), !c.closes);
     });
     EXPECT_EQ(result, c.closes ? TForm::mrCancel : kStillOpen);
-    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_FALSE(dialog->Visible());
   }
 }
 
@@ -395,24 +419,25 @@ TEST_F(AboutDialog, CloseButtonAndCloseBoxCloseIt) {
        [](AboutDialog* t) {
          QTest::mouseClick(t->Find("Button1"), Qt::LeftButton);
        }},
-      {"close box", [](AboutDialog* t) { t->dialog->windowHandle()->close(); }},
+      {"close box",
+       [](AboutDialog* t) { t->Window()->windowHandle()->close(); }},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(RunModal([&] { c.close(this); }), TForm::mrCancel);
-    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_FALSE(dialog->Visible());
   }
 }
 
 TEST_F(AboutDialog, LinksShowTheAddressesAndTargetThem) {
-  auto* home = Find<TRzURLLabel>("RzURLLabel4");
-  auto* mail = Find<TRzURLLabel>("RzURLLabel1");
-  EXPECT_EQ(home->text(), home->URL());
-  EXPECT_EQ(mail->URL(), "mailto:" + mail->text());
-  EXPECT_FALSE(mail->text().contains("mailto"));
+  TRzURLLabel* home = Link("RzURLLabel4");
+  TRzURLLabel* mail = Link("RzURLLabel1");
+  EXPECT_EQ(Widget(home)->text(), URL(home));
+  EXPECT_EQ(URL(mail), "mailto:" + Widget(mail)->text());
+  EXPECT_FALSE(Widget(mail)->text().contains("mailto"));
 
-  const QUrl page(home->URL(), QUrl::StrictMode);
-  const QUrl address(mail->URL(), QUrl::StrictMode);
+  const QUrl page(URL(home), QUrl::StrictMode);
+  const QUrl address(URL(mail), QUrl::StrictMode);
   EXPECT_TRUE(page.isValid());
   EXPECT_EQ(page.scheme(), "https");
   EXPECT_TRUE(address.isValid());
@@ -423,11 +448,11 @@ TEST_F(AboutDialog, LinksShowTheAddressesAndTargetThem) {
   EXPECT_TRUE(address.path().endsWith("@example.com"));
 
   for (TRzURLLabel* l : {home, mail}) {
-    SCOPED_TRACE(l->objectName().toStdString());
-    EXPECT_EQ(l->cursor().shape(), Qt::PointingHandCursor);
-    EXPECT_FALSE(l->autoFillBackground());
-    EXPECT_EQ(l->palette().color(QPalette::WindowText), kUnvisited);
-    EXPECT_EQ(l->VisitedColor(), kVisited);
+    SCOPED_TRACE(l->Name());
+    EXPECT_EQ(Widget(l)->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_FALSE(Widget(l)->autoFillBackground());
+    EXPECT_EQ(Widget(l)->palette().color(QPalette::WindowText), kUnvisited);
+    EXPECT_EQ(l->VisitedColor(), AsTColor(kVisited));
     EXPECT_FALSE(l->Visited());
   }
 }
@@ -451,37 +476,40 @@ TEST_F(AboutDialog, ClickedLinkTurnsBrownOnlyWhenItsTargetOpened) {
     Open();
     opener.answer = c.opens;
     opener.opened.clear();
-    auto* link = Find<TRzURLLabel>(c.name);
-    auto* other = Find<TRzURLLabel>(c.other);
+    TRzURLLabel* link = Link(c.name);
+    TRzURLLabel* other = Link(c.other);
 
-    QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(5, 5));
-    EXPECT_EQ(opener.opened, QStringList{link->URL()});
+    QTest::mouseClick(Widget(link), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(opener.opened, QStringList{URL(link)});
     EXPECT_EQ(link->Visited(), c.opens);
-    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->Visible());
     EXPECT_FALSE(other->Visited());
 
     const QImage shot = Shot();
     const QColor now = c.opens ? kVisited : kUnvisited;
     const QColor gone = c.opens ? kUnvisited : kVisited;
-    EXPECT_GE(CountPixels(shot, link->geometry(), now), link->width() - 2);
-    EXPECT_EQ(CountPixels(shot, link->geometry(), gone), 0);
-    EXPECT_GE(CountPixels(shot, other->geometry(), kUnvisited),
-              other->width() - 2);
+    EXPECT_GE(CountPixels(shot, Widget(link)->geometry(), now),
+              Widget(link)->width() - 2);
+    EXPECT_EQ(CountPixels(shot, Widget(link)->geometry(), gone), 0);
+    EXPECT_GE(CountPixels(shot, Widget(other)->geometry(), kUnvisited),
+              Widget(other)->width() - 2);
   }
 }
 
 TEST_F(AboutDialog, OnlyALeftClickOnTheLinkOpensIt) {
-  auto* link = Find<TRzURLLabel>("RzURLLabel4");
-  QTest::mouseClick(link, Qt::RightButton, {}, QPoint(5, 5));
-  QTest::mouseClick(link, Qt::MiddleButton, {}, QPoint(5, 5));
+  TRzURLLabel* link = Link("RzURLLabel4");
+  QLabel* label = Widget(link);
+  QTest::mouseClick(label, Qt::RightButton, {}, QPoint(5, 5));
+  QTest::mouseClick(label, Qt::MiddleButton, {}, QPoint(5, 5));
   // Pressed on the link, released away from it: no click.
-  QTest::mousePress(link, Qt::LeftButton, {}, QPoint(5, 5));
-  QTest::mouseRelease(link, Qt::LeftButton, {}, QPoint(5, link->height() + 20));
+  QTest::mousePress(label, Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mouseRelease(label, Qt::LeftButton, {},
+                      QPoint(5, label->height() + 20));
   EXPECT_TRUE(opener.opened.isEmpty());
   EXPECT_FALSE(link->Visited());
   // Keys never reach a link: it takes no focus.
   Key(Qt::Key_Tab);
-  EXPECT_NE(QApplication::focusWidget(), link);
+  EXPECT_NE(QApplication::focusWidget(), label);
   EXPECT_TRUE(opener.opened.isEmpty());
 }
 
@@ -489,19 +517,19 @@ TEST_F(AboutDialog, NextShowingStartsWithBothLinksUnvisited) {
   for (const char* name : {"RzURLLabel4", "RzURLLabel1"})
     QTest::mouseClick(Find(name), Qt::LeftButton, {}, QPoint(5, 5));
   ASSERT_EQ(opener.opened.size(), 2);
-  ASSERT_TRUE(Find<TRzURLLabel>("RzURLLabel4")->Visited());
+  ASSERT_TRUE(Link("RzURLLabel4")->Visited());
   Key(Qt::Key_Return);
-  ASSERT_FALSE(dialog->isVisible());
+  ASSERT_FALSE(dialog->Visible());
 
   Open();
   const QImage shot = Shot();
   for (const char* name : {"RzURLLabel4", "RzURLLabel1"}) {
     SCOPED_TRACE(name);
-    auto* link = Find<TRzURLLabel>(name);
+    TRzURLLabel* link = Link(name);
     EXPECT_FALSE(link->Visited());
-    EXPECT_GE(CountPixels(shot, link->geometry(), kUnvisited),
-              link->width() - 2);
-    EXPECT_EQ(CountPixels(shot, link->geometry(), kVisited), 0);
+    EXPECT_GE(CountPixels(shot, Widget(link)->geometry(), kUnvisited),
+              Widget(link)->width() - 2);
+    EXPECT_EQ(CountPixels(shot, Widget(link)->geometry(), kVisited), 0);
   }
 }
 
@@ -511,29 +539,31 @@ class AboutCommand : public ::testing::Test {
  protected:
   void SetUp() override {
     form = std::make_unique<TFormMain>(nullptr);
-    form->show();
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    Window()->show();
+    Window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
   }
+
+  QtForm* Window() const { return QtWindow(form.get()); }
 
   // Chooses About and, while the dialog is open, runs During; then presses
   // Enter on the dialog. Whatever During does, the dialog is closed in the
   // end so that the command returns.
   void About(const std::function<void(TFormAbout*)>& During) {
-    QPointer<TFormAbout> shown;
+    QPointer<QtForm> shown;
     bool sawdialog = false;
     InModalLoop([&] {
-      shown = FormAbout;
+      shown = QtWindow(FormAbout);
       sawdialog = FormAbout != nullptr;
       if (!FormAbout) return;
       // A window manager makes a new dialog the active window; the
       // offscreen platform leaves that to the program.
-      FormAbout->activateWindow();
-      if (QTest::qWaitFor([] { return FormAbout->isActiveWindow(); }))
+      QtWindow(FormAbout)->activateWindow();
+      if (QTest::qWaitFor([] { return QtWindow(FormAbout)->isActiveWindow(); }))
         During(FormAbout);
-      if (FormAbout && FormAbout->isVisible())
-        QTest::keyClick(FormAbout->windowHandle(), Qt::Key_Return);
-      if (FormAbout && FormAbout->isVisible()) {
+      if (FormAbout && FormAbout->Visible())
+        QTest::keyClick(QtWindow(FormAbout)->windowHandle(), Qt::Key_Return);
+      if (FormAbout && FormAbout->Visible()) {
         ADD_FAILURE() << "Enter did not close the dialog";
         FormAbout->Close();
       }
@@ -551,11 +581,11 @@ class AboutCommand : public ::testing::Test {
   void PressGameKeys(TFormAbout* dialog) {
     for (Qt::Key k :
          {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_Tab})
-      QTest::keyClick(dialog->windowHandle(), k);
+      QTest::keyClick(QtWindow(dialog)->windowHandle(), k);
     EXPECT_EQ(QApplication::focusWidget(),
-              dialog->findChild<QWidget*>("Button1"));
+              QtWindow(dialog)->findChild<QWidget*>("Button1"));
     for (Qt::Key k : {Qt::Key_Left, Qt::Key_Left, Qt::Key_Up, Qt::Key_Return})
-      QTest::keyClick(form->windowHandle(), k);
+      QTest::keyClick(Window()->windowHandle(), k);
   }
 
   FakeOpener opener{true};
@@ -565,18 +595,20 @@ class AboutCommand : public ::testing::Test {
 TEST_F(AboutCommand, ShowsTheDialogModallyOwnedByTheMainWindow) {
   bool checked = false;
   About([&](TFormAbout* d) {
-    EXPECT_EQ(d->parentWidget(), form.get());
-    EXPECT_TRUE(d->isModal());
-    EXPECT_TRUE(d->isVisible());
-    EXPECT_EQ(QApplication::activeModalWidget(), d);
-    EXPECT_EQ(QApplication::focusWidget(), d->findChild<QWidget*>("Button1"));
+    EXPECT_EQ(QtWindow(d)->parentWidget(), Window());
+    EXPECT_TRUE(QtWindow(d)->isModal());
+    EXPECT_TRUE(d->Visible());
+    EXPECT_EQ(QApplication::activeModalWidget(), QtWindow(d));
+    EXPECT_EQ(QApplication::focusWidget(),
+              QtWindow(d)->findChild<QWidget*>("Button1"));
     checked = true;
   });
   EXPECT_TRUE(checked);
   // A second showing is a new dialog, again with the focus on Close.
   checked = false;
   About([&](TFormAbout* d) {
-    EXPECT_EQ(QApplication::focusWidget(), d->findChild<QWidget*>("Button1"));
+    EXPECT_EQ(QApplication::focusWidget(),
+              QtWindow(d)->findChild<QWidget*>("Button1"));
     checked = true;
   });
   EXPECT_TRUE(checked);
@@ -590,7 +622,7 @@ TEST_F(AboutCommand, RunningGameGoesOnBehindTheDialogAndNoKeyReachesIt) {
   // The route the keys take below does reach the board while no dialog is
   // open.
   const int x = board->diamond->x;
-  QTest::keyClick(form->windowHandle(), Qt::Key_Left);
+  QTest::keyClick(Window()->windowHandle(), Qt::Key_Left);
   ASSERT_EQ(board->diamond->x, x - 1);
   const TDiamonds before = *board->diamond;
 
@@ -604,7 +636,7 @@ TEST_F(AboutCommand, RunningGameGoesOnBehindTheDialogAndNoKeyReachesIt) {
     EXPECT_EQ(board->diamond->cells, before.cells);
     EXPECT_TRUE(board->getrunning())
         << "Enter at the main window paused the game";
-    EXPECT_TRUE(d->isVisible());
+    EXPECT_TRUE(d->Visible());
   });
 
   EXPECT_EQ(DispGroup, board);
@@ -641,7 +673,7 @@ TEST_P(AboutCommandIn, ChangesNothingOfTheGame) {
   }
   TDispGroup* board = DispGroup;
   ASSERT_FALSE(board && board->getrunning());
-  const QSize size = form->size();
+  const QSize size = Window()->size();
   const QImage field = board ? board->canvas->Snapshot() : QImage();
   const TDiamonds piece = board ? *board->diamond : TDiamonds(0, 0, 0, 1);
 
@@ -649,7 +681,7 @@ TEST_P(AboutCommandIn, ChangesNothingOfTheGame) {
 
   EXPECT_EQ(DispGroup, board);
   EXPECT_EQ(form->started, board != nullptr);
-  EXPECT_EQ(form->size(), size);
+  EXPECT_EQ(Window()->size(), size);
   if (!board) return;
   EXPECT_FALSE(board->getrunning());
   EXPECT_TRUE(board->showgrid);

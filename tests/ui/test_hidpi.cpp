@@ -19,6 +19,7 @@
 
 #include "engine/Udiamonds.h"
 #include "platform/Application.h"
+#include "platform/qt/Widgets.h"
 #include "ui/UFormMain.h"
 #include "ui/UnitFormAbout.h"
 
@@ -55,19 +56,20 @@ class HighDpi : public ::testing::Test {
     QScreen* screen = ScreenAt(ratio);
     ASSERT_NE(screen, nullptr)
         << "no screen at " << ratio << ": run by ctest, on three screens";
-    form->winId();
-    form->windowHandle()->setScreen(screen);
-    form->move(screen->geometry().topLeft() + QPoint(40, 40));
-    QTRY_COMPARE(form->Image1->devicePixelRatioF(), ratio);
+    QtForm* window = QtWindow(form);
+    window->winId();
+    window->windowHandle()->setScreen(screen);
+    window->move(screen->geometry().topLeft() + QPoint(40, 40));
+    QTRY_COMPARE(QtWidget(form->Image1)->devicePixelRatioF(), ratio);
   }
 
   // A new game on the screen at `ratio`, its clock held so that nothing
   // moves while the pixels are read.
   void StartOn(double ratio) {
     MoveTo(ratio);
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
-    form->N2->trigger();
+    QtWindow(form)->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(QtWindow(form)));
+    QtAction(form->N2)->trigger();
     ASSERT_NE(DispGroup, nullptr);
     DispGroup->setrunning(false);
   }
@@ -76,7 +78,10 @@ class HighDpi : public ::testing::Test {
 
   // The image as its own painting shows it, in device pixels.
   QImage Shown() {
-    return form->Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return QtWidget(form->Image1)
+        ->grab()
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
   }
 
   // The score text's box on the field, in logical pixels.
@@ -149,7 +154,7 @@ TEST_F(HighDpi, AtRatioTwoTilesAndLinesAreHardSquaresAndTheTextIsSharp) {
   DispGroup->setgrid(true);  // one-pixel lines: the hardest edges
 
   const QImage shot = Shown();
-  ASSERT_EQ(shot.size(), form->Image1->size() * 2);
+  ASSERT_EQ(shot.size(), QtWidget(form->Image1)->size() * 2);
   ExpectSquaresOfFour(shot, ScoreBox());
   // The wall tile's outline, three pixels in, starts at device pixel 6:
   // a hard step from the lavender face, with no blended pixel between.
@@ -174,9 +179,10 @@ TEST_F(HighDpi, AtRatioTwoTilesAndLinesAreHardSquaresAndTheTextIsSharp) {
             10);
   EXPECT_EQ(field->Font.Size, 8);
 
-  const QImage menu = form->MainMenu1->grab().toImage();
-  EXPECT_EQ(menu.size(), form->MainMenu1->size() * 2);
-  EXPECT_GE(form->MainMenu1->height(), 18) << "a menu bar for text";
+  QMenuBar* bar = QtMenuBar(form->MainMenu1);
+  const QImage menu = bar->grab().toImage();
+  EXPECT_EQ(menu.size(), bar->size() * 2);
+  EXPECT_GE(bar->height(), 18) << "a menu bar for text";
 }
 
 TEST_F(HighDpi, AtRatioOneAndAHalfTilesOfAKindAreAlikeAndGridLinesOfOneWidth) {
@@ -271,13 +277,14 @@ TEST_F(HighDpi, AboutDialogGrowsWithTheRatio) {
   QScreen* screen = ScreenAt(2);
   ASSERT_NE(screen, nullptr) << "run by ctest, on three screens";
   TFormAbout about(nullptr);
-  about.winId();
-  about.windowHandle()->setScreen(screen);
-  about.move(screen->geometry().topLeft() + QPoint(40, 40));
-  about.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
-  EXPECT_EQ(about.size(), QSize(319, 245)) << "the same layout";
-  EXPECT_EQ(about.grab().toImage().size(), QSize(638, 490));
+  QtForm* window = QtWindow(&about);
+  window->winId();
+  window->windowHandle()->setScreen(screen);
+  window->move(screen->geometry().topLeft() + QPoint(40, 40));
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  EXPECT_EQ(window->size(), QSize(319, 245)) << "the same layout";
+  EXPECT_EQ(window->grab().toImage().size(), QSize(638, 490));
 }
 
 }  // namespace

@@ -6,14 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFrame>
+#include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 #include <QThread>
@@ -30,7 +33,9 @@
 #include "platform/Image.h"
 #include "platform/ImageTesting.h"
 #include "platform/Keys.h"
+#include "platform/Menus.h"
 #include "platform/Timer.h"
+#include "platform/qt/Widgets.h"
 #include "ui/UFormMain.h"
 #include "ui/UnitFormAbout.h"
 
@@ -51,11 +56,11 @@ class MainWindow : public ::testing::Test {
   void TearDown() override { app.reset(); }
 
   void Show() {
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    QtWindow(form)->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(QtWindow(form)));
   }
   void Start() {
-    form->N2->trigger();
+    QtAction(form->N2)->trigger();
     ASSERT_TRUE(app->reports.empty()) << app->reports.front();
     ASSERT_NE(DispGroup, nullptr);
   }
@@ -69,7 +74,7 @@ class MainWindow : public ::testing::Test {
         [&] { return Shown(form->Image1) == Canvas()->Snapshot(); }));
   }
   void Press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-    QTest::keyClick(form, key, mods);
+    QTest::keyClick(QtWindow(form), key, mods);
   }
 
   TCanvas* Canvas() { return form->Image1->Picture()->Bitmap()->Canvas(); }
@@ -143,15 +148,21 @@ class MainWindow : public ::testing::Test {
 
 TEST_F(MainWindow, LayoutHasEveryComponentNamedAndCaptionedAsStored) {
   Show();
-  EXPECT_EQ(form->objectName(), "FormMain");
-  EXPECT_EQ(form->windowTitle(), "Zelvora");
-  EXPECT_EQ(form->findChild<QFrame*>("Panel1"), form->Panel1);
-  EXPECT_EQ(form->findChild<TImage*>("Image1"), form->Image1);
-  EXPECT_EQ(form->findChild<QMenuBar*>("MainMenu1"), form->MainMenu1);
-  EXPECT_EQ(form->findChild<QStatusBar*>("StatusBar1"), form->StatusBar1);
-  EXPECT_EQ(form->menuBar(), form->MainMenu1);
-  EXPECT_EQ(form->centralWidget(), form->Panel1);
-  EXPECT_EQ(form->Image1->parentWidget(), form->Panel1);
+  QtForm* window = QtWindow(form);
+  EXPECT_EQ(window->objectName(), "FormMain");
+  EXPECT_EQ(window->windowTitle(), "Zelvora");
+  EXPECT_EQ(window->findChild<QFrame*>("Panel1"), QtWidget(form->Panel1));
+  EXPECT_EQ(window->findChild<QtImage*>("Image1"), QtWidget(form->Image1));
+  EXPECT_EQ(window->findChild<QMenuBar*>("MainMenu1"),
+            QtMenuBar(form->MainMenu1));
+  EXPECT_EQ(window->findChild<QStatusBar*>("StatusBar1"),
+            QtWidget(form->StatusBar1));
+  EXPECT_EQ(window->menuBar(), QtMenuBar(form->MainMenu1));
+  // The panel is the whole client area: placed in it, filling it.
+  EXPECT_EQ(QtWidget(form->Panel1)->parentWidget(), window->centralWidget());
+  EXPECT_EQ(QtWidget(form->Panel1)->geometry(),
+            window->centralWidget()->rect());
+  EXPECT_EQ(QtWidget(form->Image1)->parentWidget(), QtWidget(form->Panel1));
 
   struct Item {
     const char* name;
@@ -167,13 +178,13 @@ TEST_F(MainWindow, LayoutHasEveryComponentNamedAndCaptionedAsStored) {
   auto expectMenu = [&](QMenu* menu, const char* name, const char* title,
                         auto& items) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(form->findChild<QMenu*>(name), menu);
+    EXPECT_EQ(QtWindow(form)->findChild<QMenu*>(name), menu);
     EXPECT_EQ(menu->title(), QString::fromUtf8(title));
     const QList<QAction*> actions = menu->actions();
     ASSERT_EQ(actions.size(), qsizetype(std::size(items)));
     for (qsizetype i = 0; i < actions.size(); ++i) {
       SCOPED_TRACE(items[i].name);
-      EXPECT_EQ(actions[i], form->findChild<QAction*>(items[i].name));
+      EXPECT_EQ(actions[i], QtWindow(form)->findChild<QAction*>(items[i].name));
       EXPECT_EQ(actions[i]->isSeparator(), *items[i].caption == 0);
       if (*items[i].caption) {
         EXPECT_EQ(actions[i]->text(), QString::fromUtf8(items[i].caption));
@@ -182,56 +193,61 @@ TEST_F(MainWindow, LayoutHasEveryComponentNamedAndCaptionedAsStored) {
       EXPECT_FALSE(actions[i]->isCheckable());
     }
   };
-  expectMenu(form->N1, "N1", "游戏", game);
-  expectMenu(form->N5, "N5", "设置", settings);
+  expectMenu(QtMenu(form->N1), "N1", "游戏", game);
+  expectMenu(QtMenu(form->N5), "N5", "设置", settings);
 
   // The menu bar: Game, Settings, then About and Exit as commands.
-  const QList<QAction*> bar = form->MainMenu1->actions();
+  const QList<QAction*> bar = QtMenuBar(form->MainMenu1)->actions();
   ASSERT_EQ(bar.size(), 4);
-  EXPECT_EQ(bar[0], form->N1->menuAction());
-  EXPECT_EQ(bar[1], form->N5->menuAction());
-  EXPECT_EQ(bar[2], form->N9);
-  EXPECT_EQ(bar[3], form->N7);
-  EXPECT_EQ(form->N9->text(), "关于");
-  EXPECT_EQ(form->N7->text(), "退出");
-  EXPECT_EQ(form->N9->menu(), nullptr);
-  EXPECT_EQ(form->N7->menu(), nullptr);
-  for (QAction* a : form->findChildren<QAction*>())
+  EXPECT_EQ(bar[0], QtMenu(form->N1)->menuAction());
+  EXPECT_EQ(bar[1], QtMenu(form->N5)->menuAction());
+  EXPECT_EQ(bar[2], QtAction(form->N9));
+  EXPECT_EQ(bar[3], QtAction(form->N7));
+  EXPECT_EQ(QtAction(form->N9)->text(), "关于");
+  EXPECT_EQ(QtAction(form->N7)->text(), "退出");
+  EXPECT_EQ(QtAction(form->N9)->menu(), nullptr);
+  EXPECT_EQ(QtAction(form->N7)->menu(), nullptr);
+  for (QAction* a : QtWindow(form)->findChildren<QAction*>())
     EXPECT_TRUE(a->isEnabled() && a->isVisible()) << a->text().toStdString();
 }
 
 TEST_F(MainWindow, FrameIsFixedWithMinimiseAndCloseAndCentredAtDesignSize) {
   Show();
-  const Qt::WindowFlags f = form->windowFlags();
+  QtForm* window = QtWindow(form);
+  const Qt::WindowFlags f = window->windowFlags();
   EXPECT_TRUE(f & Qt::WindowSystemMenuHint);
   EXPECT_TRUE(f & Qt::WindowMinimizeButtonHint);
   EXPECT_TRUE(f & Qt::WindowCloseButtonHint);
   EXPECT_FALSE(f & Qt::WindowMaximizeButtonHint);
-  EXPECT_EQ(form->minimumSize(), form->maximumSize());  // no resizing
+  EXPECT_EQ(window->minimumSize(), window->maximumSize());  // no resizing
 
   EXPECT_EQ(form->ClientWidth(), 257);
   EXPECT_EQ(form->ClientHeight(), 381);
-  EXPECT_EQ(form->Panel1->geometry().size(), QSize(257, 362));
-  EXPECT_EQ(form->Panel1->frameWidth(), 1);
-  EXPECT_EQ(form->Panel1->frameShadow(), QFrame::Sunken);
-  EXPECT_EQ(form->Image1->geometry(), QRect(1, 1, 255, 360));
-  EXPECT_EQ(form->StatusBar1->height(), 19);
-  EXPECT_EQ(form->StatusBar1->geometry().bottom(), form->height() - 1);
-  EXPECT_FALSE(form->StatusBar1->isSizeGripEnabled());
-  EXPECT_TRUE(form->StatusBar1->currentMessage().isEmpty());
+  auto* panel = qobject_cast<QFrame*>(QtWidget(form->Panel1));
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->geometry().size(), QSize(257, 362));
+  EXPECT_EQ(panel->frameWidth(), 1);
+  EXPECT_EQ(panel->frameShadow(), QFrame::Sunken);
+  EXPECT_EQ(QtWidget(form->Image1)->geometry(), QRect(1, 1, 255, 360));
+  auto* status = qobject_cast<QStatusBar*>(QtWidget(form->StatusBar1));
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(status->height(), 19);
+  EXPECT_EQ(status->geometry().bottom(), window->height() - 1);
+  EXPECT_FALSE(status->isSizeGripEnabled());
+  EXPECT_TRUE(status->currentMessage().isEmpty());
 
-  const QRect screen = form->screen()->availableGeometry();
-  const QRect outer = form->frameGeometry();
+  const QRect screen = window->screen()->availableGeometry();
+  const QRect outer = window->frameGeometry();
   EXPECT_LE(std::abs(outer.center().x() - screen.center().x()), 1);
   EXPECT_LE(std::abs(outer.center().y() - screen.center().y()), 1);
 
   // No own icon: the application's MAINICON shows.
   const QImage icon = QIcon(":/icons/MAINICON.png").pixmap(32).toImage();
   ASSERT_FALSE(icon.isNull());
-  EXPECT_EQ(form->windowIcon().pixmap(32).toImage(), icon);
+  EXPECT_EQ(window->windowIcon().pixmap(32).toImage(), icon);
 
   // Nothing in the window takes the keyboard: every key goes to the window.
-  for (QWidget* w : form->findChildren<QWidget*>()) {
+  for (QWidget* w : window->findChildren<QWidget*>()) {
     if (!w->isWindow()) {
       EXPECT_EQ(w->focusPolicy(), Qt::NoFocus) << w->objectName().toStdString();
     }
@@ -242,20 +258,20 @@ TEST_F(MainWindow, FrameIsFixedWithMinimiseAndCloseAndCentredAtDesignSize) {
 
 TEST_F(MainWindow, BeforeStartEveryKeyAndCommandButStartAboutExitDoesNothing) {
   Show();
-  const QImage before = Rgb32(form->grab().toImage());
+  const QImage before = Rgb32(QtWindow(form)->grab().toImage());
   constexpr Qt::Key keys[] = {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space,
                               Qt::Key_Left,   Qt::Key_Up,    Qt::Key_Right,
                               Qt::Key_Down,   Qt::Key_A,     Qt::Key_Escape};
   for (Qt::Key k : keys) Press(k);
-  for (QAction* a :
+  for (TMenuItem* a :
        {form->N13, form->N21, form->N10, form->N11, form->N12, form->N14})
-    a->trigger();
+    QtAction(a)->trigger();
   EXPECT_TRUE(app->reports.empty());
   EXPECT_FALSE(form->started);
   EXPECT_EQ(DispGroup, nullptr);
   EXPECT_EQ(form->Image1->Picture()->Bitmap()->Width(), 0);  // no picture
-  EXPECT_TRUE(form->isVisible());
-  EXPECT_EQ(Rgb32(form->grab().toImage()), before);
+  EXPECT_TRUE(QtWindow(form)->isVisible());
+  EXPECT_EQ(Rgb32(QtWindow(form)->grab().toImage()), before);
 }
 
 // ------------------------------------------------------------------ Start
@@ -264,14 +280,14 @@ TEST_F(MainWindow, StartFitsTheWindowRunsTheClockAndDrawsTheWholeField) {
   Show();
   form->SetWidth(400);  // whatever the size was before
   form->SetHeight(300);
-  const QPoint corner = form->frameGeometry().topLeft();
+  const QPoint corner = QtWindow(form)->frameGeometry().topLeft();
   Start();
   EXPECT_TRUE(form->started);
   EXPECT_EQ(form->Width(), 264);
   EXPECT_EQ(form->Height(), 406);
-  EXPECT_EQ(form->frameGeometry().topLeft(), corner);
-  EXPECT_TRUE(
-      form->screen()->availableGeometry().contains(form->frameGeometry()))
+  EXPECT_EQ(QtWindow(form)->frameGeometry().topLeft(), corner);
+  EXPECT_TRUE(QtWindow(form)->screen()->availableGeometry().contains(
+      QtWindow(form)->frameGeometry()))
       << "wholly on the screen";
   EXPECT_EQ(DispGroup->canvas, form->Image1->Canvas());
   EXPECT_TRUE(DispGroup->getrunning());
@@ -279,8 +295,8 @@ TEST_F(MainWindow, StartFitsTheWindowRunsTheClockAndDrawsTheWholeField) {
   EXPECT_EQ(DispGroup->score, 0);
   EXPECT_FALSE(DispGroup->showgrid);
   const TBitmap* b = form->Image1->Picture()->Bitmap();
-  EXPECT_EQ(b->Width(), form->Image1->width());
-  EXPECT_EQ(b->Height(), form->Image1->height());
+  EXPECT_EQ(b->Width(), form->Image1->Width());
+  EXPECT_EQ(b->Height(), form->Image1->Height());
   ExpectNewField();
   // The widget shows exactly the picture.
   ASSERT_TRUE(QTest::qWaitFor(
@@ -290,21 +306,21 @@ TEST_F(MainWindow, StartFitsTheWindowRunsTheClockAndDrawsTheWholeField) {
 TEST_F(MainWindow, StartDuringAGameGivesANewBoardInTheSameWindow) {
   Show();
   Start();
-  form->N10->trigger();
-  form->N14->trigger();
+  QtAction(form->N10)->trigger();
+  QtAction(form->N14)->trigger();
   Press(Qt::Key_Return);
   DispGroup->score = 45;
-  const QSize outer = form->frameGeometry().size();
+  const QSize outer = QtWindow(form)->frameGeometry().size();
   TCanvas* canvas = DispGroup->canvas;
 
-  form->N2->trigger();
+  QtAction(form->N2)->trigger();
   ASSERT_NE(DispGroup, nullptr);
   EXPECT_EQ(DispGroup->score, 0);
   EXPECT_EQ(DispGroup->getinterval(), 500u);
   EXPECT_TRUE(DispGroup->getrunning());
   EXPECT_FALSE(DispGroup->showgrid);
   EXPECT_EQ(DispGroup->canvas, canvas);
-  EXPECT_EQ(form->frameGeometry().size(), outer);
+  EXPECT_EQ(QtWindow(form)->frameGeometry().size(), outer);
   ExpectNewField();
 }
 
@@ -327,11 +343,12 @@ TEST_F(MainWindow, WholeFieldShowsWhereFrameOrMenuBarAreLargerThanAllowed) {
   Show();
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    if (k.menuHeight) form->MainMenu1->setFixedHeight(k.menuHeight);
-    form->Panel1->layout()->setContentsMargins(k.panelInset, 0, k.panelInset,
-                                               0);
+    if (k.menuHeight) QtMenuBar(form->MainMenu1)->setFixedHeight(k.menuHeight);
+    QtWidget(form->Panel1)
+        ->layout()
+        ->setContentsMargins(k.panelInset, 0, k.panelInset, 0);
     Start();
-    const QSize image = form->Image1->size();
+    const QSize image = QtWidget(form->Image1)->size();
     EXPECT_GE(image.width(), kFieldWidth);
     EXPECT_GE(image.height(), kFieldHeight);
     // Grown just enough; otherwise the designed outer size stands.
@@ -346,8 +363,8 @@ TEST_F(MainWindow, WholeFieldShowsWhereFrameOrMenuBarAreLargerThanAllowed) {
     EXPECT_GE(form->Width(), 264);
     EXPECT_GE(form->Height(), 406);
     ExpectNewField();
-    form->MainMenu1->setMinimumHeight(0);
-    form->MainMenu1->setMaximumHeight(QWIDGETSIZE_MAX);
+    QtMenuBar(form->MainMenu1)->setMinimumHeight(0);
+    QtMenuBar(form->MainMenu1)->setMaximumHeight(QWIDGETSIZE_MAX);
   }
 }
 
@@ -361,20 +378,21 @@ TEST_F(MainWindow, SizeChangedLaterByTheWindowSystemKeepsTheFieldWhole) {
       Canvas()->Snapshot().copy(0, 0, kFieldWidth, kFieldHeight);
   // As the window system would: a smaller size, not made by the form, which
   // answers once the toolkit has handled the events at hand.
-  form->setFixedSize(form->width() - 20, form->height() - 40);
+  QtForm* window = QtWindow(form);
+  window->setFixedSize(window->width() - 20, window->height() - 40);
   EXPECT_TRUE(QTest::qWaitFor([&] {
-    return form->Image1->width() >= kFieldWidth &&
-           form->Image1->height() >= kFieldHeight;
+    return form->Image1->Width() >= kFieldWidth &&
+           form->Image1->Height() >= kFieldHeight;
   })) << "the field fits again";
   EXPECT_EQ(Canvas()->Snapshot().copy(0, 0, kFieldWidth, kFieldHeight), field);
   // And a larger one: the picture grows with the image, the field kept.
-  form->setFixedSize(form->width() + 30, form->height() + 30);
+  window->setFixedSize(window->width() + 30, window->height() + 30);
   EXPECT_TRUE(QTest::qWaitFor([&] {
-    return form->Image1->Picture()->Bitmap()->Width() == form->Image1->width();
+    return form->Image1->Picture()->Bitmap()->Width() == form->Image1->Width();
   }));
-  EXPECT_EQ(form->Image1->Picture()->Bitmap()->Width(), form->Image1->width());
+  EXPECT_EQ(form->Image1->Picture()->Bitmap()->Width(), form->Image1->Width());
   EXPECT_EQ(form->Image1->Picture()->Bitmap()->Height(),
-            form->Image1->height());
+            form->Image1->Height());
   EXPECT_EQ(Canvas()->Snapshot().copy(0, 0, kFieldWidth, kFieldHeight), field);
   EXPECT_TRUE(AllWhite(kFieldWidth, 0, Canvas()->Width(), Canvas()->Height()));
 }
@@ -387,14 +405,15 @@ TEST_F(MainWindow, SizeReportedAndTakenBackAtOnceLeavesWindowAndPicture) {
   Start();
   Press(Qt::Key_Return);
   QCoreApplication::processEvents();
-  const QSize size = form->size();
+  QtForm* window = QtWindow(form);
+  const QSize size = window->size();
   const QImage picture = Canvas()->Snapshot();
   for (double ratio : {2.0, 1.0 / 1.5}) {
     SCOPED_TRACE(ratio);
-    form->setFixedSize(size / ratio);
-    form->setFixedSize(size);
+    window->setFixedSize(size / ratio);
+    window->setFixedSize(size);
     QCoreApplication::processEvents();
-    EXPECT_EQ(form->size(), size);
+    EXPECT_EQ(window->size(), size);
     EXPECT_EQ(Canvas()->Snapshot(), picture);
   }
 }
@@ -407,7 +426,7 @@ TEST_F(MainWindow, MissingTileSheetIsReportedAndLeavesNoBoard) {
     form->sheetresource = 101;
     if (gameBefore) Start();
     form->sheetresource = 4321;
-    form->N2->trigger();
+    QtAction(form->N2)->trigger();
     ASSERT_EQ(app->reports.size(), 1u);
     EXPECT_NE(app->reports[0].find("4321"), std::string::npos)
         << app->reports[0];
@@ -416,11 +435,11 @@ TEST_F(MainWindow, MissingTileSheetIsReportedAndLeavesNoBoard) {
     // The commands that need a game do nothing, and the loop goes on.
     Press(Qt::Key_Left);
     Press(Qt::Key_Return);
-    for (QAction* a :
+    for (TMenuItem* a :
          {form->N13, form->N21, form->N10, form->N11, form->N12, form->N14})
-      a->trigger();
+      QtAction(a)->trigger();
     EXPECT_EQ(app->reports.size(), 1u);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QtWindow(form)->isVisible(); }));
   }
   app->reports.clear();
   form->sheetresource = 101;
@@ -441,7 +460,7 @@ TEST_F(MainWindow, UncaughtErrorGoesToAMessageBoxByDefault) {
         box->accept();
       }
   });
-  form->N2->trigger();  // returns once the box is closed
+  QtAction(form->N2)->trigger();  // returns once the box is closed
   EXPECT_EQ(title, "Zelvora");
   EXPECT_TRUE(text.contains("4321")) << text.toStdString();
   EXPECT_EQ(DispGroup, nullptr);
@@ -453,19 +472,19 @@ TEST_F(MainWindow, SpeedCommandsStepByAHundredAndNeverBelowOne) {
   Show();
   Start();
   for (std::uint32_t want : {400u, 300u, 200u, 100u, 1u, 1u}) {
-    form->N11->trigger();
+    QtAction(form->N11)->trigger();
     EXPECT_EQ(DispGroup->getinterval(), want);
   }
-  form->N10->trigger();
+  QtAction(form->N10)->trigger();
   EXPECT_EQ(DispGroup->getinterval(), 101u);
   for (std::uint32_t want = 201; want <= 5001; want += 100) {
-    form->N10->trigger();
+    QtAction(form->N10)->trigger();
     ASSERT_EQ(DispGroup->getinterval(), want);
   }
-  form->N12->trigger();
+  QtAction(form->N12)->trigger();
   EXPECT_EQ(DispGroup->getinterval(), 500u);
-  for (int i = 0; i < 7; ++i) form->N11->trigger();
-  form->N12->trigger();
+  for (int i = 0; i < 7; ++i) QtAction(form->N11)->trigger();
+  QtAction(form->N12)->trigger();
   EXPECT_EQ(DispGroup->getinterval(), 500u);
   EXPECT_TRUE(DispGroup->getrunning());
 }
@@ -487,7 +506,7 @@ TEST_F(MainWindow, EnterAndPauseContinueAreOneOperation) {
     for (const char* s = k.steps; *s; ++s) {
       if (*s == 'E') Press(Qt::Key_Return);
       if (*s == 'K') Press(Qt::Key_Enter, Qt::KeypadModifier);
-      if (*s == 'P') form->N21->trigger();
+      if (*s == 'P') QtAction(form->N21)->trigger();
     }
     EXPECT_EQ(DispGroup->getrunning(), k.running);
   }
@@ -498,8 +517,8 @@ TEST_F(MainWindow, EnterAndPauseContinueAreOneOperation) {
   ASSERT_FALSE(DispGroup->getrunning());
   Press(Qt::Key_Return);
   EXPECT_TRUE(DispGroup->getrunning());
-  form->N21->trigger();
-  form->N21->trigger();
+  QtAction(form->N21)->trigger();
+  QtAction(form->N21)->trigger();
   EXPECT_TRUE(DispGroup->getrunning());
 }
 
@@ -536,10 +555,10 @@ TEST_F(MainWindow, RestartKeepsScoreSpeedAndGridOnTheSameBoard) {
   Start();
   TDispGroup* board = DispGroup;
   DispGroup->score = 30;
-  form->N11->trigger();
-  form->N21->trigger();
+  QtAction(form->N11)->trigger();
+  QtAction(form->N21)->trigger();
   for (int c = 1; c <= 14; c += 2) DispGroup->board[19][c] = 1;
-  form->N13->trigger();
+  QtAction(form->N13)->trigger();
   EXPECT_EQ(DispGroup, board);
   EXPECT_EQ(DispGroup->score, 30);
   EXPECT_EQ(DispGroup->getinterval(), 400u);
@@ -558,13 +577,13 @@ TEST_F(MainWindow, GridTwiceLeavesTheGridAsItWas) {
     return n;
   };
   ASSERT_EQ(gridPixels(), 0);
-  form->N14->trigger();
+  QtAction(form->N14)->trigger();
   EXPECT_TRUE(DispGroup->showgrid);
   // An empty cell far from the piece shows the grid along its top and left.
   EXPECT_EQ(Canvas()->Pixels(3 * 16, 15 * 16 + 5), kGrid);
   EXPECT_EQ(Canvas()->Pixels(3 * 16 + 5, 15 * 16), kGrid);
   EXPECT_EQ(Canvas()->Pixels(3 * 16 + 5, 15 * 16 + 5), clWhite);
-  form->N14->trigger();
+  QtAction(form->N14)->trigger();
   EXPECT_FALSE(DispGroup->showgrid);
   EXPECT_EQ(gridPixels(), 0);
 }
@@ -574,15 +593,15 @@ TEST_F(MainWindow, AboutShowsTheDialogModallyAndFreesIt) {
   bool shown = false, modal = false;
   QWidget* owner = nullptr;
   QTimer::singleShot(0, [&] {
-    shown = FormAbout && FormAbout->isVisible();
-    modal = FormAbout && FormAbout->isModal();
-    owner = FormAbout ? FormAbout->parentWidget() : nullptr;
+    shown = FormAbout && QtWindow(FormAbout)->isVisible();
+    modal = FormAbout && QtWindow(FormAbout)->isModal();
+    owner = FormAbout ? QtWindow(FormAbout)->parentWidget() : nullptr;
     if (FormAbout) FormAbout->Close();
   });
-  form->N9->trigger();  // returns once the dialog is closed
+  QtAction(form->N9)->trigger();  // returns once the dialog is closed
   EXPECT_TRUE(shown);
   EXPECT_TRUE(modal);
-  EXPECT_EQ(owner, form);
+  EXPECT_EQ(owner, QtWindow(form));
   EXPECT_EQ(FormAbout, nullptr);
   EXPECT_EQ(DispGroup, nullptr);  // About needs no game and makes none
 }
@@ -607,13 +626,13 @@ TEST_P(MainWindowEnding, EndsTheLoop) {
   }
   QTimer::singleShot(0, [&] {
     if (k.closeBox)
-      form->close();
+      QtWindow(form)->close();
     else
-      form->N7->trigger();
+      QtAction(form->N7)->trigger();
   });
   app->App().Run();  // returns when the main window has closed
   EXPECT_TRUE(app->App().Terminated());
-  EXPECT_FALSE(form->isVisible());
+  EXPECT_FALSE(QtWindow(form)->isVisible());
   // Nothing of the game ticks once the window has closed, whatever way.
   EXPECT_FALSE(TTimer::AnyEnabled());
   if (!k.closeBox) {
@@ -635,17 +654,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MainWindow, AfterExitNoKeyOrTickReachesTheReleasedBoard) {
   Show();
   Start();
-  form->N11->trigger();
-  for (int i = 0; i < 5; ++i) form->N11->trigger();  // 1 ms
+  QtAction(form->N11)->trigger();
+  for (int i = 0; i < 5; ++i) QtAction(form->N11)->trigger();  // 1 ms
   const int y = DispGroup->diamond->y;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return DispGroup->diamond->y > y; }));  // ticks come
   // Keys waiting in the queue, and a tick that falls due meanwhile.
   for (Qt::Key k : {Qt::Key_Left, Qt::Key_Down, Qt::Key_Space, Qt::Key_Return})
     QCoreApplication::postEvent(
-        form, new QKeyEvent(QEvent::KeyPress, k, Qt::NoModifier));
+        QtWindow(form), new QKeyEvent(QEvent::KeyPress, k, Qt::NoModifier));
   QThread::msleep(5);  // not a wait for an event: lets the tick fall due
-  form->N7->trigger();
+  QtAction(form->N7)->trigger();
   ASSERT_EQ(DispGroup, nullptr);
   const QImage after = Canvas()->Snapshot();
   QCoreApplication::sendPostedEvents();
@@ -661,7 +680,7 @@ TEST_F(MainWindow, ImageRepaintsOnlyWhereTheBoardDrew) {
   StartedAndDrawn();
   QCoreApplication::processEvents();
   PaintLog log;
-  form->Image1->installEventFilter(&log);
+  QtWidget(form->Image1)->installEventFilter(&log);
   const TDiamonds& d = *DispGroup->diamond;
   const QRect before(d.x * 16, d.y * 16, 48, 48);
   Press(Qt::Key_Down);
@@ -673,7 +692,7 @@ TEST_F(MainWindow, ImageRepaintsOnlyWhereTheBoardDrew) {
       << " " << log.painted.boundingRect().width() << "x"
       << log.painted.boundingRect().height();
   EXPECT_EQ(Shown(form->Image1), Canvas()->Snapshot());
-  form->Image1->removeEventFilter(&log);
+  QtWidget(form->Image1)->removeEventFilter(&log);
 }
 
 // Drawing for a key is handed to the window system before the key's handling
@@ -694,9 +713,9 @@ TEST_F(MainWindow, ImageShowsThePictureAgainWithoutTheBoardDrawing) {
   StartedAndDrawn();
   QCoreApplication::processEvents();
   Canvas()->TakeChanged();
-  form->showMinimized();
-  form->showNormal();
-  form->Image1->repaint();                         // as after being covered
+  QtWindow(form)->showMinimized();
+  QtWindow(form)->showNormal();
+  QtWidget(form->Image1)->repaint();               // as after being covered
   EXPECT_TRUE(Canvas()->TakeChanged().IsEmpty());  // nobody drew
   EXPECT_EQ(Shown(form->Image1), Canvas()->Snapshot());
 }

@@ -28,6 +28,9 @@
 #include "engine/Udiamonds.h"
 #include "platform/Application.h"
 #include "platform/Keys.h"
+#include "platform/Menus.h"
+#include "platform/qt/Keys.h"
+#include "platform/qt/Widgets.h"
 #include "ui/UFormMain.h"
 #include "ui/UnitFormAbout.h"
 
@@ -57,8 +60,8 @@ class RandomWindow : public ::testing::Test {
   void Open() {
     app = std::make_unique<GameApplication>();
     form = app->Form();
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    QtWindow(form)->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(QtWindow(form)));
   }
 
   void Close() {
@@ -110,13 +113,13 @@ class RandomWindow : public ::testing::Test {
         (!DispGroup->getrunning() || DispGroup->getinterval() != 500 ||
          DispGroup->showgrid || DispGroup->score != 0))
       Note("a new game is not running at 500 ms with score 0 and no grid");
-    if (!form->isVisible()) Note("the window went away");
+    if (!QtWindow(form)->isVisible()) Note("the window went away");
   }
 
   // A menu command that acts on the board, bracketed as its operation.
-  void Command(QAction* item, play::TOp op, std::uint32_t arg) {
+  void Command(TMenuItem* item, play::TOp op, std::uint32_t arg) {
     if (checker) checker->Before(op, arg);
-    item->trigger();
+    QtAction(item)->trigger();
     if (checker) Note(checker->After());
   }
 
@@ -124,7 +127,7 @@ class RandomWindow : public ::testing::Test {
     checker.reset();  // the board goes
     const std::size_t before = app->reports.size();
     if (missingSheet) form->sheetresource = 9999;
-    form->N2->trigger();
+    QtAction(form->N2)->trigger();
     form->sheetresource = 101;
     if (missingSheet) {
       if (app->reports.size() != before + 1)
@@ -147,11 +150,11 @@ class RandomWindow : public ::testing::Test {
     for (Qt::Key k : {Qt::Key_Left, Qt::Key_Down, Qt::Key_Space, Qt::Key_Return,
                       Qt::Key_Up})
       QCoreApplication::postEvent(
-          form, new QKeyEvent(QEvent::KeyPress, k, Qt::NoModifier));
+          QtWindow(form), new QKeyEvent(QEvent::KeyPress, k, Qt::NoModifier));
     QThread::msleep(3);  // not a wait for an event: lets the tick fall due
-    form->N7->trigger();
+    QtAction(form->N7)->trigger();
     if (DispGroup || form->started) Note("Exit left a board");
-    if (form->isVisible()) Note("Exit left the window open");
+    if (QtWindow(form)->isVisible()) Note("Exit left the window open");
     QCoreApplication::sendPostedEvents();
     QTest::qWait(5);
     if (DispGroup) Note("a queued key or tick made a board");
@@ -186,7 +189,7 @@ class RandomWindow : public ::testing::Test {
           VirtualKey(k.key, k.mods.testFlag(Qt::KeypadModifier));
       Log("key " + std::to_string(vk));
       if (checker) checker->Before(play::TOp::Key, vk);
-      QTest::keyClick(form, k.key, k.mods);
+      QTest::keyClick(QtWindow(form), k.key, k.mods);
       if (checker) Note(checker->After());
     } else if (op < 62) {
       const int ms = 1 + int(rng() % 25);
@@ -223,9 +226,9 @@ class RandomWindow : public ::testing::Test {
       // About runs modally; the clock ticks on behind it until it closes.
       Log("About");
       QTimer::singleShot(1 + int(rng() % 15), [] {
-        if (FormAbout) FormAbout->close();
+        if (FormAbout) QtWindow(FormAbout)->close();
       });
-      form->N9->trigger();
+      QtAction(form->N9)->trigger();
       if (FormAbout) Note("the About dialog outlived its command");
       if (checker) Note(checker->Check());
     } else if (op < 98 && rng() % 4 == 0) {

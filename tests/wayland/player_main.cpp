@@ -17,6 +17,7 @@
 
 #include "PinGlDriver.h"
 #include "platform/Application.h"
+#include "platform/qt/Widgets.h"
 #include "ui/UFormMain.h"
 #include "ui/UnitFormAbout.h"
 
@@ -24,21 +25,22 @@ namespace {
 
 void Act(const QByteArray& Command) {
   if (Command == "start") {
-    FormMain->N2->trigger();
+    QtAction(FormMain->N2)->trigger();
   } else if (Command == "faster") {
-    FormMain->N11->trigger();
+    QtAction(FormMain->N11)->trigger();
   } else if (Command == "exit") {
-    FormMain->N7->trigger();
+    QtAction(FormMain->N7)->trigger();
   } else if (Command == "close") {
-    FormMain->windowHandle()->close();
+    QtWindow(FormMain)->windowHandle()->close();
   } else if (Command == "about") {
     QTimer::singleShot(0, [] {
-      if (FormAbout && QTest::qWaitForWindowExposed(FormAbout, 30000)) {
+      if (FormAbout &&
+          QTest::qWaitForWindowExposed(QtWindow(FormAbout), 30000)) {
         std::puts("about");
         std::fflush(stdout);
       }
     });
-    FormMain->N9->trigger();  // returns when the dialog closes
+    QtAction(FormMain->N9)->trigger();  // returns when the dialog closes
   } else {
     std::fprintf(stderr, "wayland_player: unknown command %s\n",
                  Command.constData());

@@ -28,6 +28,7 @@
 #include "engine/Udiamonds.h"
 #include "platform/Application.h"
 #include "platform/Graphics.h"
+#include "platform/qt/Widgets.h"
 #include "ui/UFormMain.h"
 #include "ui/UnitFormAbout.h"
 
@@ -93,7 +94,7 @@ class WaylandWindow : public ::testing::Test {
     // and shows it.
     app = std::make_unique<GameApplication>();
     form = app->Form();
-    form->show();
+    QtWindow(form)->show();
     // Generous: the first window of a cold start waits for the font cache.
     ASSERT_TRUE(Wait([&] { return Locate(); }, 60000))
         << "the compositor never showed the window";
@@ -121,10 +122,11 @@ class WaylandWindow : public ::testing::Test {
   bool Locate() {
     shot = Shot();
     const std::optional<QPoint> bar =
-        Find(shot, Rgb32(form->MainMenu1->grab().toImage()));
+        Find(shot, Rgb32(QtMenuBar(form->MainMenu1)->grab().toImage()));
     if (!bar) return false;
-    client =
-        QRect(*bar - form->MainMenu1->mapTo(form, QPoint(0, 0)), form->size());
+    client = QRect(
+        *bar - QtMenuBar(form->MainMenu1)->mapTo(QtWindow(form), QPoint(0, 0)),
+        QtWindow(form)->size());
     outer = Composed(shot);
     return outer.contains(client);
   }
@@ -132,7 +134,7 @@ class WaylandWindow : public ::testing::Test {
   // Chooses Start and waits until the compositor shows the field; its
   // top-left corner on the screen.
   void StartGame(QPoint* Origin) {
-    form->N2->trigger();
+    QtAction(form->N2)->trigger();
     ASSERT_TRUE(app->reports.empty()) << app->reports.front();
     ASSERT_NE(DispGroup, nullptr);
     std::optional<QPoint> o;
@@ -144,7 +146,9 @@ class WaylandWindow : public ::testing::Test {
     *Origin = *o;
   }
 
-  void Key(Qt::Key Key) { QTest::keyClick(form->windowHandle(), Key); }
+  void Key(Qt::Key Key) {
+    QTest::keyClick(QtWindow(form)->windowHandle(), Key);
+  }
 
   std::vector<QPoint> Piece(QPoint Origin) {
     return reader.Piece(Shot(), Origin);
@@ -168,15 +172,16 @@ class WaylandWindow : public ::testing::Test {
 };
 
 TEST_F(WaylandWindow, FixedWindowWithTitleBarIconAndEmptyPanelBeforeStart) {
-  EXPECT_EQ(form->windowTitle(), "Zelvora");
-  EXPECT_EQ(form->minimumSize(), form->maximumSize()) << "resizable";
+  EXPECT_EQ(QtWindow(form)->windowTitle(), "Zelvora");
+  EXPECT_EQ(QtWindow(form)->minimumSize(), QtWindow(form)->maximumSize())
+      << "resizable";
   // Qt draws the title bar and frame itself: the compositor shows them
   // around the client area, exactly the outer size the form counts.
   EXPECT_EQ(outer.size(), QSize(form->Width(), form->Height()));
   EXPECT_GE(client.top() - outer.top(), 20) << "no title bar";
   // The client area as the window painted it: the menu bar, the panel's
   // face colour where no picture is yet, the empty status bar.
-  EXPECT_EQ(shot.copy(client), Rgb32(form->grab().toImage()));
+  EXPECT_EQ(shot.copy(client), Rgb32(QtWindow(form)->grab().toImage()));
   // In the title bar: the program's icon (its cyan well) at the left, the
   // title's letters in the middle.
   const QRect bar(outer.left(), outer.top(), outer.width(),
@@ -202,25 +207,26 @@ TEST_F(WaylandWindow, MaximiseChangesNothing) {
   StartGame(&o);
   ASSERT_TRUE(Locate());
   const QRect before = outer;
-  const QSize size = form->size();
+  const QSize size = QtWindow(form)->size();
   bool maximised = false;
   QObject watch;  // the connection ends with the test, whichever way
   QObject::connect(
-      form->windowHandle(), &QWindow::windowStateChanged, &watch,
+      QtWindow(form)->windowHandle(), &QWindow::windowStateChanged, &watch,
       [&](Qt::WindowState s) { maximised |= s == Qt::WindowMaximized; });
-  form->windowHandle()->setWindowStates(Qt::WindowMaximized);
+  QtWindow(form)->windowHandle()->setWindowStates(Qt::WindowMaximized);
   EXPECT_TRUE(Wait([&] {
-    return maximised && form->windowState() == Qt::WindowNoState && Locate() &&
-           outer == before;
+    return maximised && QtWindow(form)->windowState() == Qt::WindowNoState &&
+           Locate() && outer == before;
   })) << "still maximised or moved: at "
       << outer.x() << "," << outer.y();
   // And it stays so once the compositor has had its say.
   QTest::qWait(1000);
   ASSERT_TRUE(Locate());
   EXPECT_EQ(outer, before);
-  EXPECT_EQ(form->size(), size);
-  EXPECT_EQ(form->minimumSize(), form->maximumSize()) << "no longer fixed";
-  EXPECT_EQ(form->windowState(), Qt::WindowNoState);
+  EXPECT_EQ(QtWindow(form)->size(), size);
+  EXPECT_EQ(QtWindow(form)->minimumSize(), QtWindow(form)->maximumSize())
+      << "no longer fixed";
+  EXPECT_EQ(QtWindow(form)->windowState(), Qt::WindowNoState);
   EXPECT_TRUE(reader.FindOrigin(shot, client).has_value())
       << "the field no longer shows whole";
 }
@@ -279,14 +285,14 @@ TEST_F(WaylandWindow, FieldShowsTheBitmapExactlyAndKeysMoveThePiece) {
 TEST_F(WaylandWindow, GridShowsAndHides) {
   QPoint o;
   StartGame(&o);
-  form->N14->trigger();
+  QtAction(form->N14)->trigger();
   EXPECT_TRUE(Wait([&] {
     const QImage s = Shot();
     return reader.Empty(s, o, 3, 15, true) &&
            reader.Empty(s, o, 12, 18, true) &&
            (s.pixel(o.x() + 3 * 16, o.y() + 15 * 16 + 7) | 0xFF000000) == kGrid;
   })) << "no grid";
-  form->N14->trigger();
+  QtAction(form->N14)->trigger();
   EXPECT_TRUE(Wait([&] {
     const QImage s = Shot();
     return reader.Empty(s, o, 3, 15, false) &&
@@ -297,7 +303,8 @@ TEST_F(WaylandWindow, GridShowsAndHides) {
 TEST_F(WaylandWindow, LossBannerShows) {
   QPoint o;
   StartGame(&o);
-  for (int i = 0; i < 5; ++i) form->N11->trigger();  // Faster: 1 ms a row
+  for (int i = 0; i < 5; ++i)
+    QtAction(form->N11)->trigger();  // Faster: 1 ms a row
   ASSERT_EQ(DispGroup->getinterval(), 1u);
   // Unsteered pieces pile up in the middle until one appears on the heap.
   ASSERT_TRUE(Wait([&] { return !DispGroup->getrunning(); }, 60000))
@@ -318,7 +325,7 @@ TEST_F(WaylandWindow, AboutDialogShowsOverTheGameAndEnterClosesIt) {
   QImage dialogPicture;
   bool shown = false;
   QTimer::singleShot(0, [&] {
-    QPointer<TFormAbout> d = FormAbout;
+    QPointer<QtForm> d = QtWindow(FormAbout);
     if (!d) return;
     std::optional<QPoint> at;
     QImage s;
@@ -374,7 +381,7 @@ TEST_F(WaylandWindow, AboutDialogShowsOverTheGameAndEnterClosesIt) {
       d->Close();
     }
   });
-  form->N9->trigger();
+  QtAction(form->N9)->trigger();
   EXPECT_TRUE(shown);
   EXPECT_EQ(FormAbout, nullptr);
   // Gone from the screen, and the whole field shows again.
@@ -389,16 +396,17 @@ TEST_F(WaylandWindow, AboutDialogShowsOverTheGameAndEnterClosesIt) {
 // and shows it as a window of its own, placed by the compositor: where it
 // stands is not checked here, only that it shows its commands and works.
 TEST_F(WaylandWindow, MenuShowsItsCommandsAndKeysChooseOne) {
-  form->MainMenu1->setActiveAction(form->N1->menuAction());
+  QtMenuBar(form->MainMenu1)->setActiveAction(QtAction(form->N1));
   QImage picture;
   ASSERT_TRUE(Wait([&] {
-    if (!form->N1->isVisible()) return false;
-    picture = Rgb32(form->N1->grab().toImage());
+    if (!QtMenu(form->N1)->isVisible()) return false;
+    picture = Rgb32(QtMenu(form->N1)->grab().toImage());
     return Find(Shot(), picture).has_value();
   })) << "the Game menu never showed";
-  QTest::keyClick(form->N1->windowHandle(), Qt::Key_Down);
-  ASSERT_EQ(form->N1->activeAction(), form->N2) << "Start is not first";
-  QTest::keyClick(form->N1->windowHandle(), Qt::Key_Return);
+  QTest::keyClick(QtMenu(form->N1)->windowHandle(), Qt::Key_Down);
+  ASSERT_EQ(QtMenu(form->N1)->activeAction(), QtAction(form->N2))
+      << "Start is not first";
+  QTest::keyClick(QtMenu(form->N1)->windowHandle(), Qt::Key_Return);
   ASSERT_NE(DispGroup, nullptr) << "Start was not chosen";
   EXPECT_TRUE(Wait([&] {
     const QImage s = Shot();

@@ -29,6 +29,8 @@
 #include "engine/Udiamonds.h"
 #include "platform/Application.h"
 #include "platform/Keys.h"
+#include "platform/qt/Keys.h"
+#include "platform/qt/Widgets.h"
 #include "ui/UFormMain.h"
 #include "ui/UnitFormAbout.h"
 
@@ -74,15 +76,15 @@ struct TSoak {
     };
   }
 
-  void Command(QAction* item, play::TOp op, std::uint32_t arg) {
+  void Command(TMenuItem* item, play::TOp op, std::uint32_t arg) {
     if (checker) checker->Before(op, arg);
-    item->trigger();
+    QtAction(item)->trigger();
     if (checker) Note(checker->After());
   }
 
   void Start() {
     checker.reset();
-    form->N2->trigger();
+    QtAction(form->N2)->trigger();
     ++starts;
     Follow();
   }
@@ -99,8 +101,8 @@ struct TSoak {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
     if (checker) checker->Before(play::TOp::Key, VirtualKey(key));
-    QApplication::sendEvent(form, &press);
-    QApplication::sendEvent(form, &release);
+    QApplication::sendEvent(QtWindow(form), &press);
+    QApplication::sendEvent(QtWindow(form), &release);
     if (checker) Note(checker->After());
     ++keys;
   }
@@ -137,9 +139,9 @@ struct TSoak {
     }
     // About, modal, with the clock ticking behind it for 20 ms.
     QTimer::singleShot(20, [] {
-      if (FormAbout) FormAbout->close();
+      if (FormAbout) QtWindow(FormAbout)->close();
     });
-    form->N9->trigger();
+    QtAction(form->N9)->trigger();
     if (checker) Note(checker->Check());
   }
 };
@@ -162,7 +164,7 @@ int main(int argc, char* argv[]) {
   Application->CreateForm(FormMain);
   TSoak soak;
   soak.form = FormMain;
-  FormMain->show();
+  QtWindow(FormMain)->show();
   QApplication::processEvents();
 
   // Many Starts in a row: each releases the board before it, so memory
@@ -202,7 +204,7 @@ int main(int argc, char* argv[]) {
     if (clock.elapsed() >= qint64(seconds) * 1000) {
       player.stop();
       soak.checker.reset();
-      FormMain->N7->trigger();  // Exit: the board goes, the loop ends
+      QtAction(FormMain->N7)->trigger();  // Exit: the board goes, the loop ends
     }
   });
   sampler.start(every * 1000);

@@ -1,4 +1,4 @@
-#include "platform/WaylandMaximise.h"
+#include "platform/qt/WaylandMaximise.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "platform/X11Frame.h"
+#include "platform/qt/X11Frame.h"
 
 // A Qt without X11 support never runs on X11: the answers for no X11.
 bool X11Running() { return false; }

@@ -5,40 +5,69 @@
 #include <QPainter>
 #include <cmath>
 
-TImage::TImage(QWidget* Parent)
-    : QWidget(Parent), picture_(std::make_unique<TPicture>()) {
-  setFocusPolicy(Qt::NoFocus);
-  setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-  picture_->OnChange = [this](TObject*) { update(); };
-  frameTimer_.setSingleShot(true);
-  frameTimer_.setTimerType(Qt::PreciseTimer);
-  connect(&frameTimer_, &QTimer::timeout, this, &TImage::Flush);
-  picture_->Bitmap()->Canvas()->OnChanged = [this] { Schedule(); };
+#include "platform/qt/Widgets.h"
+
+TImage::TImage(TControl* Parent)
+    : TControl(Parent), picture_(std::make_unique<TPicture>()) {
+  auto peer = std::make_unique<Peer>();
+  peer->widget =
+      new QtImage(this, Parent ? Parent->GetPeer()->client : nullptr);
+  Attach(std::move(peer));
 }
 
-TImage::~TImage() { picture_->Bitmap()->Canvas()->OnChanged = nullptr; }
+TImage::~TImage() {
+  // The widget goes first: it draws from the picture.
+  delete QtWidget(this);
+}
 
 TCanvas* TImage::Canvas() {
   TBitmap* bitmap = picture_->Bitmap();
-  bitmap->SetRatio(devicePixelRatioF());
+  QWidget* w = QtWidget(this);
+  bitmap->SetRatio(w->devicePixelRatioF());
   if (bitmap->Width() == 0 || bitmap->Height() == 0)
-    bitmap->SetSize(width(), height());
+    bitmap->SetSize(w->width(), w->height());
   return bitmap->Canvas();
+}
+
+void TImage::SetTransparent(bool Value) {
+  transparent_ = Value;
+  QtWidget(this)->update();
+}
+
+void TImage::Update() {
+  if (auto* w = static_cast<QtImage*>(QtWidget(this))) w->Update();
+}
+
+QtImage::QtImage(TImage* Image, QWidget* Parent)
+    : QWidget(Parent), image_(Image) {
+  setFocusPolicy(Qt::NoFocus);
+  setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+  image_->Picture()->OnChange = [this](TObject*) { update(); };
+  frameTimer_.setSingleShot(true);
+  frameTimer_.setTimerType(Qt::PreciseTimer);
+  connect(&frameTimer_, &QTimer::timeout, this, &QtImage::Flush);
+  image_->Picture()->Bitmap()->Canvas()->OnChanged = [this] { Schedule(); };
+}
+
+QtImage::~QtImage() {
+  image_->Picture()->OnChange = nullptr;
+  image_->Picture()->Bitmap()->Canvas()->OnChanged = nullptr;
 }
 
 // The first drawing after a flush schedules the next one: at once when the
 // last flush is a frame or more ago, else when its frame is over.
-void TImage::Schedule() {
+void QtImage::Schedule() {
   if (flushPending_) return;
   flushPending_ = true;
-  const qint64 since = lastFlush_.isValid() ? lastFlush_.elapsed() : kFrameMs;
-  if (since >= kFrameMs)
-    QMetaObject::invokeMethod(this, &TImage::Flush, Qt::QueuedConnection);
+  const qint64 since =
+      lastFlush_.isValid() ? lastFlush_.elapsed() : TImage::kFrameMs;
+  if (since >= TImage::kFrameMs)
+    QMetaObject::invokeMethod(this, &QtImage::Flush, Qt::QueuedConnection);
   else
-    frameTimer_.start(int(kFrameMs - since));
+    frameTimer_.start(int(TImage::kFrameMs - since));
 }
 
-void TImage::Update() {
+void QtImage::Update() {
   if (!flushPending_) return;
   frameTimer_.stop();
   Flush();
@@ -48,10 +77,10 @@ void TImage::Update() {
 // that is not a whole number a device pixel on the changed area's edge
 // also shows part of the pixel beside it, and the toolkit may leave it out
 // of the repaint: one more pixel all round takes it in.
-void TImage::Flush() {
+void QtImage::Flush() {
   flushPending_ = false;
   lastFlush_.start();
-  const TRect r = picture_->Bitmap()->Canvas()->TakeChanged();
+  const TRect r = image_->Picture()->Bitmap()->Canvas()->TakeChanged();
   if (r.IsEmpty()) return;
   QRect changed(r.Left, r.Top, r.Width(), r.Height());
   const double ratio = devicePixelRatioF();
@@ -59,10 +88,10 @@ void TImage::Flush() {
   update(changed);
 }
 
-void TImage::paintEvent(QPaintEvent* Event) {
+void QtImage::paintEvent(QPaintEvent* Event) {
   // The screen's ratio may have changed since the last paint (the window
   // moved to another screen): the bitmap follows it before it is shown.
-  TBitmap& bitmap = *picture_->Bitmap();
+  TBitmap& bitmap = *image_->Picture()->Bitmap();
   bitmap.SetRatio(devicePixelRatioF());
   const QImage& image = bitmap.Shown();
   if (image.isNull()) return;

@@ -1,12 +1,11 @@
 #include "platform/Form.h"
 
-#include <QAbstractButton>
-#include <QAction>
 #include <QCloseEvent>
 #include <QFont>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
@@ -16,10 +15,12 @@
 #include <optional>
 
 #include "platform/Application.h"
-#include "platform/Fonts.h"
 #include "platform/Image.h"
-#include "platform/WaylandMaximise.h"
-#include "platform/X11Frame.h"
+#include "platform/qt/Fonts.h"
+#include "platform/qt/Keys.h"
+#include "platform/qt/WaylandMaximise.h"
+#include "platform/qt/Widgets.h"
+#include "platform/qt/X11Frame.h"
 
 namespace {
 
@@ -39,28 +40,34 @@ void PinFont(QWidget* Widget) {
 
 }  // namespace
 
-TForm::TForm(QWidget* Owner) : QMainWindow(Owner) {
+QtForm::QtForm(TForm* Form, QWidget* Owner) : QMainWindow(Owner), form_(Form) {
   // The face of a button behind everything; texts keep the window-text
   // colour (a Button background role would turn them to button text).
   QPalette face = palette();
   face.setColor(QPalette::Window, face.color(QPalette::Button));
   setPalette(face);
+  // The client area, where the form's controls go.
+  setCentralWidget(new QWidget(this));
   UpdateFlags();
 }
 
-TForm::~TForm() {
+QtForm::~QtForm() {
   // Freed while a modal showing of it runs: the showing ends with it
   // (ShowModal() on the desktop would otherwise wait for it for ever).
   if (modal_) {
     release_ = false;  // being freed already
     ModalClosed();
   }
+  // Freed by the toolkit first: the form goes with its window, which it
+  // must not free again.
+  if (TForm* form = std::exchange(form_, nullptr)) {
+    form->GetPeer()->widget = nullptr;
+    delete form;
+  }
 }
 
-void TForm::SetBorderStyle(TFormBorderStyle Value) {
-  borderStyle_ = Value;
-  UpdateFlags();
-  if (Value == bsSizeable) {
+void QtForm::ApplyBorderStyle() {
+  if (form_->BorderStyle() == TForm::bsSizeable) {
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   } else {
@@ -68,18 +75,17 @@ void TForm::SetBorderStyle(TFormBorderStyle Value) {
   }
 }
 
-void TForm::SetBorderIcons(TBorderIcons Value) {
-  borderIcons_ = Value;
-  UpdateFlags();
-}
-
-void TForm::UpdateFlags() {
+void QtForm::UpdateFlags() {
+  const TForm::TBorderIcons icons =
+      form_ ? form_->BorderIcons()
+            : TForm::biSystemMenu | TForm::biMinimize | TForm::biMaximize;
+  const bool sizeable = !form_ || form_->BorderStyle() == TForm::bsSizeable;
   Qt::WindowFlags f = (parentWidget() ? Qt::Dialog : Qt::Window) |
                       Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-  if (borderIcons_ & biSystemMenu)
+  if (icons & TForm::biSystemMenu)
     f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-  if (borderIcons_ & biMinimize) f |= Qt::WindowMinimizeButtonHint;
-  if ((borderIcons_ & biMaximize) && borderStyle_ == bsSizeable)
+  if (icons & TForm::biMinimize) f |= Qt::WindowMinimizeButtonHint;
+  if ((icons & TForm::biMaximize) && sizeable)
     f |= Qt::WindowMaximizeButtonHint;
   const bool visible = isVisible();
   setWindowFlags(f);
@@ -90,7 +96,7 @@ void TForm::UpdateFlags() {
 
 // ------------------------------------------------------------------ sizes
 
-QMargins TForm::Frame() const {
+QMargins QtForm::Frame() const {
   if (!testAttribute(Qt::WA_WState_Created)) return {};
   // On X11 the window manager's word alone (X11Frame.h says why); elsewhere
   // the toolkit's.
@@ -103,7 +109,7 @@ QMargins TForm::Frame() const {
                   f.bottom() - g.bottom());
 }
 
-int TForm::MenuHeight(int Width) const {
+int QtForm::MenuHeight(int Width) const {
   const QWidget* menu = menuWidget();
   if (!menu || menu->isHidden()) return 0;
   // As the toolkit's layouts measure a menu bar.
@@ -112,20 +118,19 @@ int TForm::MenuHeight(int Width) const {
   return std::clamp(h, menu->minimumHeight(), menu->maximumHeight());
 }
 
-int TForm::Width() const {
+int QtForm::OuterWidth() const {
   const QMargins f = Frame();
   return width() + f.left() + f.right();
 }
 
-int TForm::Height() const {
+int QtForm::OuterHeight() const {
   const QMargins f = Frame();
   return height() + f.top() + f.bottom();
 }
 
-int TForm::ClientWidth() const { return width(); }
-int TForm::ClientHeight() const { return height() - MenuHeight(width()); }
+int QtForm::ClientHeight() const { return height() - MenuHeight(width()); }
 
-void TForm::SetWidth(int Value) {
+void QtForm::SetOuterWidth(int Value) {
   // The same request again, with the same frame, only lays the children out
   // again: a window manager that keeps another size is not asked over and
   // over.
@@ -135,26 +140,26 @@ void TForm::SetWidth(int Value) {
   ApplyRequests();
 }
 
-void TForm::SetHeight(int Value) {
+void QtForm::SetOuterHeight(int Value) {
   if (Value == outerHeight_ && Frame() == appliedFrame_) return Realign();
   outerHeight_ = Value;
   clientHeight_ = -1;
   ApplyRequests();
 }
 
-void TForm::SetClientWidth(int Value) {
+void QtForm::SetClientWidth(int Value) {
   clientWidth_ = Value;
   outerWidth_ = -1;
   ApplyRequests();
 }
 
-void TForm::SetClientHeight(int Value) {
+void QtForm::SetClientHeight(int Value) {
   clientHeight_ = Value;
   outerHeight_ = -1;
   ApplyRequests();
 }
 
-void TForm::ApplyRequests() {
+void QtForm::ApplyRequests() {
   // Only an outer size needs the frame.
   const bool outer = outerWidth_ >= 0 || outerHeight_ >= 0;
   const QMargins frame = outer ? Frame() : appliedFrame_;
@@ -172,9 +177,9 @@ void TForm::ApplyRequests() {
   Resize(std::max(w, 1), std::max(h, 1));
 }
 
-void TForm::Resize(int Width, int Height) {
+void QtForm::Resize(int Width, int Height) {
   resizing_ = true;
-  if (borderStyle_ == bsSingle)
+  if (form_->BorderStyle() == TForm::bsSingle)
     setFixedSize(Width, Height);
   else
     resize(Width, Height);
@@ -182,7 +187,7 @@ void TForm::Resize(int Width, int Height) {
   resizing_ = false;
 }
 
-void TForm::Realign() {
+void QtForm::Realign() {
   // Top-down, so that each layout works from its widget's new size. This
   // also holds for a hidden form, whose resize events wait until it shows.
   auto relayout = [](QWidget* w) {
@@ -196,7 +201,7 @@ void TForm::Realign() {
     if (!child->isWindow()) relayout(child);
 }
 
-void TForm::Centre() {
+void QtForm::Centre() {
   const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
   const QScreen* s = (owner ? owner : this)->screen();
   if (!s) return;
@@ -204,7 +209,7 @@ void TForm::Centre() {
   // Until the window manager has framed a secondary form, its owner's frame
   // (from the same window manager) stands in for its own.
   QMargins f = Frame();
-  if (const auto* o = qobject_cast<const TForm*>(owner); o && f.isNull())
+  if (const auto* o = qobject_cast<const QtForm*>(owner); o && f.isNull())
     f = o->Frame();
   const QSize outer = size().grownBy(f);
   // Placed by its client area: where the frame goes is the window
@@ -217,21 +222,22 @@ void TForm::Centre() {
   centredFrame_ = f;
 }
 
-void TForm::FollowScreen() {
-  if (position_ == poScreenCenter && isVisible()) Centre();
+void QtForm::FollowScreen() {
+  if (form_->Position() == TForm::poScreenCenter && isVisible()) Centre();
 }
 
-void TForm::FrameChanged() {
+void QtForm::FrameChanged() {
   // Not while the window's size is let go for a maximise being refused
   // (WaylandMaximise.h): the compositor holds it to its own meanwhile.
-  if (borderStyle_ == bsSingle && minimumSize() != maximumSize()) return;
+  if (form_->BorderStyle() == TForm::bsSingle && minimumSize() != maximumSize())
+    return;
   const QMargins f = Frame();
   if ((outerWidth_ >= 0 || outerHeight_ >= 0) && f != appliedFrame_)
     ApplyRequests();
   // Centred once more when the real frame is first known, before the
   // player can have moved the window.
-  if (position_ == poScreenCenter && !recentred_ && !f.isNull() &&
-      f != centredFrame_) {
+  if (form_->Position() == TForm::poScreenCenter && !recentred_ &&
+      !f.isNull() && f != centredFrame_) {
     recentred_ = true;
     Centre();
   }
@@ -239,37 +245,24 @@ void TForm::FrameChanged() {
 
 // ------------------------------------------------------------------ events
 
-void TForm::Close() { close(); }
-
-void TForm::SetModalResult(int Value) {
+void QtForm::SetModalResult(int Value) {
   modalResult_ = Value;
-  if (Value != mrNone && modal_) hide();  // hideEvent ends the showing
+  if (Value != TForm::mrNone && modal_) hide();  // hideEvent ends the showing
 }
 
-void TForm::Release() {
+void QtForm::Release() {
   if (modal_)
     release_ = true;  // ModalClosed() frees it
   else
-    delete this;
+    delete form_;
 }
 
-void TForm::OnClick(QAction* Item, TNotifyEvent Handler) {
-  connect(Item, &QAction::triggered, this,
-          [this, Handler] { Guarded([&] { Handler(this); }); });
-}
-
-void TForm::OnClick(QAbstractButton* Button, TNotifyEvent Handler) {
-  connect(Button, &QAbstractButton::clicked, this,
-          [this, Handler] { Guarded([&] { Handler(this); }); });
-}
-
-void TForm::DoCreate() {
+void QtForm::PinFonts() {
   PinFont(this);
   for (QWidget* w : findChildren<QWidget*>()) PinFont(w);
-  if (OnCreate) Guarded([&] { OnCreate(this); });
 }
 
-bool TForm::event(QEvent* Event) {
+bool QtForm::event(QEvent* Event) {
   const QEvent::Type type = Event->type();
   const bool result = QMainWindow::event(Event);
   // Where the window system does not report frame changes, look whenever
@@ -279,24 +272,26 @@ bool TForm::event(QEvent* Event) {
   if ((type == QEvent::Move || type == QEvent::Resize ||
        type == QEvent::Paint) &&
       shown_ && !X11Running())
-    QMetaObject::invokeMethod(this, &TForm::FrameChanged, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &QtForm::FrameChanged,
+                              Qt::QueuedConnection);
   return result;
 }
 
-bool TForm::nativeEvent(const QByteArray& EventType, void* Message,
-                        qintptr* Result) {
+bool QtForm::nativeEvent(const QByteArray& EventType, void* Message,
+                         qintptr* Result) {
   if (IsFrameExtentsChange(EventType, Message, internalWinId()))
-    QMetaObject::invokeMethod(this, &TForm::FrameChanged, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &QtForm::FrameChanged,
+                              Qt::QueuedConnection);
   return QMainWindow::nativeEvent(EventType, Message, Result);
 }
 
-void TForm::showEvent(QShowEvent* Event) {
+void QtForm::showEvent(QShowEvent* Event) {
   if (!Event->spontaneous()) {
     if (!shown_) {
       shown_ = true;
       ApplyRequests();  // the menu bar's height is known now
     }
-    if (position_ == poScreenCenter) {
+    if (form_->Position() == TForm::poScreenCenter) {
       recentred_ = false;
       Centre();
     }
@@ -310,20 +305,21 @@ void TForm::showEvent(QShowEvent* Event) {
   setAttribute(Qt::WA_KeyboardFocusChange);
 }
 
-void TForm::hideEvent(QHideEvent* Event) {
+void QtForm::hideEvent(QHideEvent* Event) {
   QMainWindow::hideEvent(Event);
   // Hidden by the program, not minimised by the window system.
   if (modal_ && !Event->spontaneous()) ModalClosed();
 }
 
-void TForm::closeEvent(QCloseEvent* Event) {
+void QtForm::closeEvent(QCloseEvent* Event) {
   QMainWindow::closeEvent(Event);
   if (!Event->isAccepted()) return;
   // A modal showing ends when the form hides, right after this.
-  if (Application && Application->MainForm() == this) Application->Terminate();
+  if (Application && form_ && Application->MainForm() == form_)
+    Application->Terminate();
 }
 
-void TForm::keyPressEvent(QKeyEvent* Event) {
+void QtForm::keyPressEvent(QKeyEvent* Event) {
   // As in a dialog without a default button: Enter acts only on a focused
   // push button, as a click.
   if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter)
@@ -333,23 +329,105 @@ void TForm::keyPressEvent(QKeyEvent* Event) {
     }
   std::uint16_t key =
       VirtualKey(Event->key(), Event->modifiers().testFlag(Qt::KeypadModifier));
-  if (key != 0 && OnKeyDown) {
-    Guarded(
-        [&] { OnKeyDown(this, key, ShiftState(Event->modifiers().toInt())); });
+  if (key != 0 && form_ && form_->OnKeyDown) {
+    QPointer<QtForm> alive(this);
+    Guarded([&] {
+      form_->OnKeyDown(form_, key, ShiftState(Event->modifiers().toInt()));
+    });
+    if (!alive) return;
     // What the key drew goes to the screen now, not with the next frame.
-    for (TImage* image : findChildren<TImage*>()) image->Update();
+    for (QtImage* image : findChildren<QtImage*>()) image->Update();
   }
   QMainWindow::keyPressEvent(Event);
 }
 
-void TForm::resizeEvent(QResizeEvent* Event) {
+void QtForm::resizeEvent(QResizeEvent* Event) {
   QMainWindow::resizeEvent(Event);
   if (resizing_ || resized_) return;
   resized_ = true;
-  QMetaObject::invokeMethod(this, &TForm::Resized, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, &QtForm::Resized, Qt::QueuedConnection);
 }
 
-void TForm::Resized() {
+void QtForm::Resized() {
   resized_ = false;
-  if (OnResize) Guarded([&] { OnResize(this); });
+  if (form_ && form_->OnResize) Guarded([&] { form_->OnResize(form_); });
+}
+
+// ------------------------------------------------------------------ TForm
+
+QtForm* QtWindow(const TForm* Form) {
+  return Form ? static_cast<QtForm*>(Form->GetPeer()->widget.data()) : nullptr;
+}
+
+TForm* FormOf(const QWidget* Window) {
+  const auto* window = qobject_cast<const QtForm*>(Window);
+  return window ? window->Form() : nullptr;
+}
+
+TForm::TForm(TForm* Owner) : TControl(Owner, nullptr) {
+  auto peer = std::make_unique<Peer>();
+  auto* window = new QtForm(this, QtWindow(Owner));
+  peer->widget = window;
+  peer->client = window->centralWidget();
+  Attach(std::move(peer));
+}
+
+TForm::~TForm() {
+  // The components go while the window still knows its form; then the
+  // window, unless it is the toolkit that frees it (and this form with it).
+  FreeComponents();
+  if (QtForm* window = QtWindow(this)) window->Detach();
+}
+
+void TForm::SetCaption(const std::string& Value) {
+  caption_ = Value;
+  QtWindow(this)->setWindowTitle(QString::fromStdString(Value));
+}
+
+void TForm::SetBorderStyle(TFormBorderStyle Value) {
+  borderStyle_ = Value;
+  QtWindow(this)->UpdateFlags();
+  QtWindow(this)->ApplyBorderStyle();
+}
+
+void TForm::SetBorderIcons(TBorderIcons Value) {
+  borderIcons_ = Value;
+  QtWindow(this)->UpdateFlags();
+}
+
+void TForm::FollowScreen() { QtWindow(this)->FollowScreen(); }
+
+int TForm::Width() const { return QtWindow(this)->OuterWidth(); }
+int TForm::Height() const { return QtWindow(this)->OuterHeight(); }
+void TForm::SetWidth(int Value) { QtWindow(this)->SetOuterWidth(Value); }
+void TForm::SetHeight(int Value) { QtWindow(this)->SetOuterHeight(Value); }
+int TForm::ClientWidth() const { return QtWindow(this)->width(); }
+int TForm::ClientHeight() const { return QtWindow(this)->ClientHeight(); }
+void TForm::SetClientWidth(int Value) { QtWindow(this)->SetClientWidth(Value); }
+void TForm::SetClientHeight(int Value) {
+  QtWindow(this)->SetClientHeight(Value);
+}
+
+void TForm::SetTabOrder(const std::vector<TControl*>& Controls) {
+  for (std::size_t i = 1; i < Controls.size(); ++i)
+    QWidget::setTabOrder(QtWidget(Controls[i - 1]), QtWidget(Controls[i]));
+}
+
+void TForm::Show() {
+  // At the size the form has made for itself: show() would make a window
+  // full screen where the window system prefers that (the browser).
+  QtWindow(this)->setVisible(true);
+}
+
+bool TForm::Visible() const { return QtWindow(this)->isVisible(); }
+
+int TForm::ShowModal() { return QtWindow(this)->ShowModal(); }
+int TForm::ModalResult() const { return QtWindow(this)->ModalResult(); }
+void TForm::SetModalResult(int Value) { QtWindow(this)->SetModalResult(Value); }
+void TForm::Release() { QtWindow(this)->Release(); }
+void TForm::Close() { QtWindow(this)->Close(); }
+
+void TForm::DoCreate() {
+  QtWindow(this)->PinFonts();
+  if (OnCreate) Guarded([&] { OnCreate(this); });
 }
