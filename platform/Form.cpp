@@ -16,10 +16,10 @@
 #include <optional>
 
 #include "platform/Application.h"
-#include "platform/Fonts.h"
 #include "platform/Image.h"
 #include "platform/WaylandMaximise.h"
 #include "platform/X11Frame.h"
+#include "platform/qt/Fonts.h"
 
 namespace {
 

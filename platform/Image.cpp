@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <cmath>
 
+#include "platform/qt/Pixels.h"
+
 TImage::TImage(QWidget* Parent)
     : QWidget(Parent), picture_(std::make_unique<TPicture>()) {
   setFocusPolicy(Qt::NoFocus);
@@ -64,7 +66,8 @@ void TImage::paintEvent(QPaintEvent* Event) {
   // moved to another screen): the bitmap follows it before it is shown.
   TBitmap& bitmap = *picture_->Bitmap();
   bitmap.SetRatio(devicePixelRatioF());
-  const QImage& image = bitmap.Shown();
+  // The bitmap's own pixels, not copied.
+  const QImage image = QtView(bitmap.Shown());
   if (image.isNull()) return;
   const double ratio = image.devicePixelRatio();
   QPainter painter(this);

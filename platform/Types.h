@@ -13,6 +13,12 @@ using TColor = std::uint32_t;
 constexpr TColor clBlack = 0x00000000;
 constexpr TColor clWhite = 0x00FFFFFF;
 
+// The system's colours, as the toolkit's theme gives them: their high byte
+// is 0x80. Controls take them; a canvas draws only plain colours.
+constexpr TColor clWindowText = 0x80000008;
+constexpr TColor clBtnFace = 0x8000000F;
+constexpr TColor clBtnText = 0x80000012;
+
 constexpr TColor RGBColor(int r, int g, int b) {
   return TColor(r & 0xFF) | TColor(g & 0xFF) << 8 | TColor(b & 0xFF) << 16;
 }

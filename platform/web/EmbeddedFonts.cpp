@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "platform/Fonts.h"
+#include "platform/qt/Fonts.h"
 
 namespace {
 

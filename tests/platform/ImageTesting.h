@@ -9,6 +9,8 @@
 #include <QRegion>
 
 #include "platform/Image.h"
+#include "platform/PixelsTesting.h"
+#include "platform/qt/Pixels.h"
 
 inline QImage Shown(TImage* Image) {
   return Image->grab().toImage().convertToFormat(QImage::Format_RGB32);

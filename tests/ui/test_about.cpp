@@ -642,7 +642,7 @@ TEST_P(AboutCommandIn, ChangesNothingOfTheGame) {
   TDispGroup* board = DispGroup;
   ASSERT_FALSE(board && board->getrunning());
   const QSize size = form->size();
-  const QImage field = board ? board->canvas->Snapshot() : QImage();
+  const TPixels field = board ? board->canvas->Snapshot() : TPixels();
   const TDiamonds piece = board ? *board->diamond : TDiamonds(0, 0, 0, 1);
 
   About([&](TFormAbout* d) { PressGameKeys(d); });

@@ -66,7 +66,7 @@ class MainWindow : public ::testing::Test {
     Start();
     Press(Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return Shown(form->Image1) == Canvas()->Snapshot(); }));
+        [&] { return Shown(form->Image1) == ToQImage(Canvas()->Snapshot()); }));
   }
   void Press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QTest::keyClick(form, key, mods);
@@ -284,7 +284,7 @@ TEST_F(MainWindow, StartFitsTheWindowRunsTheClockAndDrawsTheWholeField) {
   ExpectNewField();
   // The widget shows exactly the picture.
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return Shown(form->Image1) == Canvas()->Snapshot(); }));
+      [&] { return Shown(form->Image1) == ToQImage(Canvas()->Snapshot()); }));
 }
 
 TEST_F(MainWindow, StartDuringAGameGivesANewBoardInTheSameWindow) {
@@ -357,8 +357,8 @@ TEST_F(MainWindow, SizeChangedLaterByTheWindowSystemKeepsTheFieldWhole) {
   Show();
   Start();
   Press(Qt::Key_Return);  // stop the clock: the field must not be redrawn
-  const QImage field =
-      Canvas()->Snapshot().copy(0, 0, kFieldWidth, kFieldHeight);
+  const TPixels field =
+      Canvas()->Snapshot().Copy(0, 0, kFieldWidth, kFieldHeight);
   // As the window system would: a smaller size, not made by the form, which
   // answers once the toolkit has handled the events at hand.
   form->setFixedSize(form->width() - 20, form->height() - 40);
@@ -366,7 +366,7 @@ TEST_F(MainWindow, SizeChangedLaterByTheWindowSystemKeepsTheFieldWhole) {
     return form->Image1->width() >= kFieldWidth &&
            form->Image1->height() >= kFieldHeight;
   })) << "the field fits again";
-  EXPECT_EQ(Canvas()->Snapshot().copy(0, 0, kFieldWidth, kFieldHeight), field);
+  EXPECT_EQ(Canvas()->Snapshot().Copy(0, 0, kFieldWidth, kFieldHeight), field);
   // And a larger one: the picture grows with the image, the field kept.
   form->setFixedSize(form->width() + 30, form->height() + 30);
   EXPECT_TRUE(QTest::qWaitFor([&] {
@@ -375,7 +375,7 @@ TEST_F(MainWindow, SizeChangedLaterByTheWindowSystemKeepsTheFieldWhole) {
   EXPECT_EQ(form->Image1->Picture()->Bitmap()->Width(), form->Image1->width());
   EXPECT_EQ(form->Image1->Picture()->Bitmap()->Height(),
             form->Image1->height());
-  EXPECT_EQ(Canvas()->Snapshot().copy(0, 0, kFieldWidth, kFieldHeight), field);
+  EXPECT_EQ(Canvas()->Snapshot().Copy(0, 0, kFieldWidth, kFieldHeight), field);
   EXPECT_TRUE(AllWhite(kFieldWidth, 0, Canvas()->Width(), Canvas()->Height()));
 }
 
@@ -388,7 +388,7 @@ TEST_F(MainWindow, SizeReportedAndTakenBackAtOnceLeavesWindowAndPicture) {
   Press(Qt::Key_Return);
   QCoreApplication::processEvents();
   const QSize size = form->size();
-  const QImage picture = Canvas()->Snapshot();
+  const TPixels picture = Canvas()->Snapshot();
   for (double ratio : {2.0, 1.0 / 1.5}) {
     SCOPED_TRACE(ratio);
     form->setFixedSize(size / ratio);
@@ -647,7 +647,7 @@ TEST_F(MainWindow, AfterExitNoKeyOrTickReachesTheReleasedBoard) {
   QThread::msleep(5);  // not a wait for an event: lets the tick fall due
   form->N7->trigger();
   ASSERT_EQ(DispGroup, nullptr);
-  const QImage after = Canvas()->Snapshot();
+  const TPixels after = Canvas()->Snapshot();
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents();
   QTest::qWait(20);  // time for more ticks, were any left
@@ -672,7 +672,7 @@ TEST_F(MainWindow, ImageRepaintsOnlyWhereTheBoardDrew) {
       << log.painted.boundingRect().x() << "," << log.painted.boundingRect().y()
       << " " << log.painted.boundingRect().width() << "x"
       << log.painted.boundingRect().height();
-  EXPECT_EQ(Shown(form->Image1), Canvas()->Snapshot());
+  EXPECT_EQ(Shown(form->Image1), ToQImage(Canvas()->Snapshot()));
   form->Image1->removeEventFilter(&log);
 }
 
@@ -687,7 +687,7 @@ TEST_F(MainWindow, KeysDrawingIsRepaintedWithoutWaitingForTheFrame) {
     EXPECT_TRUE(Canvas()->TakeChanged().IsEmpty()) << "still gathered";
   }
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return Shown(form->Image1) == Canvas()->Snapshot(); }));
+      [&] { return Shown(form->Image1) == ToQImage(Canvas()->Snapshot()); }));
 }
 
 TEST_F(MainWindow, ImageShowsThePictureAgainWithoutTheBoardDrawing) {
@@ -698,7 +698,7 @@ TEST_F(MainWindow, ImageShowsThePictureAgainWithoutTheBoardDrawing) {
   form->showNormal();
   form->Image1->repaint();                         // as after being covered
   EXPECT_TRUE(Canvas()->TakeChanged().IsEmpty());  // nobody drew
-  EXPECT_EQ(Shown(form->Image1), Canvas()->Snapshot());
+  EXPECT_EQ(Shown(form->Image1), ToQImage(Canvas()->Snapshot()));
 }
 
 }  // namespace
