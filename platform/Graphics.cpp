@@ -1,13 +1,13 @@
 #include "platform/Graphics.h"
 
-#include <QImage>
-#include <QString>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include "platform/Bmp.h"
+#include "platform/Resources.h"
 #include "platform/Text.h"
 
 namespace {
@@ -372,17 +372,22 @@ void TBitmap::SetSize(int Width, int Height) {
   Replace(std::move(next), Width, Height);
 }
 
-void TBitmap::LoadFromResourceID(int Id) {
-  QImage image;
-  if (!image.load(QStringLiteral(":/bitmaps/%1.bmp").arg(Id), "BMP"))
-    throw EResNotFound("Resource " + std::to_string(Id) + " not found");
-  image = image.convertToFormat(QImage::Format_RGB32);
-  const int w = image.width(), h = image.height();
-  TPixels pixels = Filled(w, h, 1, 0);
-  for (int y = 0; y < pixels.Height; ++y)
-    std::memcpy(pixels.Row(y), image.constScanLine(y), std::size_t(w) * 4);
+void TBitmap::LoadFromResourceID(int Id) { Load(std::to_string(Id)); }
+
+void TBitmap::LoadFromResourceName(const std::string& Name) { Load(Name); }
+
+void TBitmap::Load(const std::string& name) {
+  const std::span<const unsigned char> file = FindResource("BITMAP", name);
+  if (file.empty()) throw EResNotFound("Resource " + name + " not found");
+  TPixels image;
+  try {
+    image = ReadBmp(file);
+  } catch (const EInvalidGraphic& e) {
+    throw EInvalidGraphic("Resource " + name + ": " + e.what());
+  }
+  const int w = image.Width, h = image.Height;
   canvas_->texts_.clear();
-  Replace(std::move(pixels), w, h);
+  Replace(std::move(image), w, h);
 }
 
 void TBitmap::Assign(const TBitmap& Source) {

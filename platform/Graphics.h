@@ -210,10 +210,13 @@ class TBitmap {
   TCanvas* Canvas() { return canvas_.get(); }
   const TCanvas* Canvas() const { return canvas_.get(); }
 
-  // Loads the numbered bitmap resource Id from the program's own resources.
-  // Throws EResNotFound naming Id when there is no such resource; the bitmap
-  // is then left as it was.
+  // Loads the numbered bitmap resource Id from the program's own resources
+  // (Resources.h). Throws EResNotFound naming Id when there is no such
+  // resource, EInvalidGraphic when it is no bitmap the program reads
+  // (Bmp.h); the bitmap is then left as it was.
   void LoadFromResourceID(int Id);
+  // The same for the bitmap resource named Name.
+  void LoadFromResourceName(const std::string& Name);
   // Makes the pixels a copy of Source's (the canvas's settings and the
   // ratio stay).
   void Assign(const TBitmap& Source);
@@ -235,6 +238,7 @@ class TBitmap {
   TNotifyEvent OnChange;
 
  private:
+  void Load(const std::string& name);
   void Replace(TPixels image, int width, int height);
 
   int width_ = 0;

@@ -6,12 +6,14 @@
 
 #include "engine/Udiamonds.h"
 #include "platform/Application.h"
+#include "platform/Bmp.h"
 #include "platform/Form.h"
 #include "platform/Graphics.h"
 #include "platform/Image.h"
 #include "platform/Keys.h"
 #include "platform/Pixels.h"
 #include "platform/Random.h"
+#include "platform/Resources.h"
 #include "platform/StartupReport.h"
 #include "platform/Text.h"
 #include "platform/Timer.h"
@@ -21,6 +23,7 @@
 #include "platform/X11Frame.h"
 #include "platform/qt/Fonts.h"
 #include "platform/qt/Pixels.h"
+#include "platform/qt/Resources.h"
 #include "ui/UFormMain.h"
 #include "ui/UnitFormAbout.h"
 

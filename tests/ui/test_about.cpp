@@ -21,6 +21,7 @@
 
 #include "engine/Udiamonds.h"
 #include "platform/URLLabel.h"
+#include "platform/qt/Resources.h"
 #include "ui/UFormMain.h"
 #include "ui/UnitFormAbout.h"
 
@@ -280,7 +281,7 @@ TEST_F(AboutDialog, DrawsTheIconAndTheTitleOnTheButtonFace) {
   // The icon pixel for pixel, its transparent parts showing the face.
   QImage icon(32, 32, QImage::Format_RGB32);
   icon.fill(face);
-  QPainter(&icon).drawImage(0, 0, QImage(":/icons/MAINICON.png"));
+  QPainter(&icon).drawImage(0, 0, ResourceImage("ICON", "MAINICON"));
   EXPECT_EQ(shot.copy(136, 8, 32, 32), icon);
 
   // The title in the button-text colour; the rest of the texts in the

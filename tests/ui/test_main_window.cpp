@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QStatusBar>
 #include <QTest>
 #include <QThread>
@@ -31,6 +32,7 @@
 #include "platform/ImageTesting.h"
 #include "platform/Keys.h"
 #include "platform/Timer.h"
+#include "platform/qt/Resources.h"
 #include "ui/UFormMain.h"
 #include "ui/UnitFormAbout.h"
 
@@ -226,7 +228,10 @@ TEST_F(MainWindow, FrameIsFixedWithMinimiseAndCloseAndCentredAtDesignSize) {
   EXPECT_LE(std::abs(outer.center().y() - screen.center().y()), 1);
 
   // No own icon: the application's MAINICON shows.
-  const QImage icon = QIcon(":/icons/MAINICON.png").pixmap(32).toImage();
+  const QImage icon =
+      QIcon(QPixmap::fromImage(ResourceImage("ICON", "MAINICON")))
+          .pixmap(32)
+          .toImage();
   ASSERT_FALSE(icon.isNull());
   EXPECT_EQ(form->windowIcon().pixmap(32).toImage(), icon);
 
