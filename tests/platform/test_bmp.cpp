@@ -1,5 +1,6 @@
-// The bitmap reader and the resources: every layout of a bitmap file the
-// reader takes, the ones it refuses, and the bitmaps the program carries.
+// The bitmap reader and the resources, with no toolkit: every layout of a
+// bitmap file the reader takes, the ones it refuses, and the bitmaps the
+// program carries.
 #include <gtest/gtest.h>
 
 #include <bit>

@@ -1,6 +1,7 @@
-// The canvas and its bitmap's pixels: drawing, copying, clipping, resizing
-// and the device pixel model (the text's glyphs are tested in
-// test_graphics.cpp).
+// The canvas and its bitmap's pixels, with no toolkit: drawing, copying,
+// clipping, resizing and the device pixel model, and the bitmap reader and
+// resources behind the tile sheet. Text comes from the stand-in in
+// TextStandIn.cpp (the real glyphs are tested in test_graphics.cpp).
 #include <gtest/gtest.h>
 
 #include <cmath>
