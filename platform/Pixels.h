@@ -2,8 +2,8 @@
 // logical pixel's edges fall on a screen of another device pixel ratio.
 //
 // The canvas (Graphics.h) draws on these pictures and gives them out; a
-// toolkit shows them (platform/qt/Pixels.h wraps one as a QImage without a
-// copy: an opaque pixel is 0xFFRRGGBB, the bytes of Qt's Format_RGB32).
+// toolkit shows them. An opaque pixel, 0xFFRRGGBB, has the bytes of Qt's
+// 32-bit RGB images, so that platform/qt/Pixels.h shows one without a copy.
 #pragma once
 
 #include <algorithm>
