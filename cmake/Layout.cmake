@@ -15,9 +15,6 @@
 # named from there (resources/UFormMain.ui), as a developer reads it; one
 # elsewhere, by its full path.
 
-# The interpreter of the machine that builds, whatever system the build is
-# for.
-find_program(ZELVORA_PYTHON3 python3 REQUIRED NO_CMAKE_FIND_ROOT_PATH)
 cmake_path(SET ZELVORA_LAYOUT_TOOL NORMALIZE
   "${CMAKE_CURRENT_LIST_DIR}/../tools/layout.py")
 

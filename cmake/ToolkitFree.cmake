@@ -12,9 +12,6 @@ file(GLOB toolkit_free_headers CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/ui/*.h
   ${PROJECT_SOURCE_DIR}/platform/*.h)
 
-# The canvas still keeps its pixels in the toolkit's images.
-list(REMOVE_ITEM toolkit_free_sources ${PROJECT_SOURCE_DIR}/platform/Graphics.cpp)
-list(REMOVE_ITEM toolkit_free_headers ${PROJECT_SOURCE_DIR}/platform/Graphics.h)
 set(headers_source ${CMAKE_BINARY_DIR}/toolkit-free/headers.cpp)
 set(includes "")
 foreach(header IN LISTS toolkit_free_headers)

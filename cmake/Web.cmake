@@ -1,31 +1,8 @@
-# The browser build: the program as zelvora.js and zelvora.wasm, with the
-# fonts it draws with, in a static page folder that any web server can
-# serve from any path (build/web/zelvora), zipped beside it.
-
-# The fonts, cut down to the characters of the program's own texts: the
-# string literals of every source file and header the program is built
-# from and the strings of its layouts. The build fails if the Chinese face
-# lacks one of them. tools/web-fonts.py names the files; the program loads
-# whatever lies under :/fonts/.
-set(font_dir ${CMAKE_BINARY_DIR}/fonts)
-execute_process(COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tools/web-fonts.py --list
-  OUTPUT_VARIABLE fonts OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-string(REPLACE "\n" ";" fonts "${fonts}")
-list(TRANSFORM fonts PREPEND ${font_dir}/ OUTPUT_VARIABLE font_files)
-file(GLOB_RECURSE text_sources CONFIGURE_DEPENDS
-  ${PROJECT_SOURCE_DIR}/engine/*.cpp ${PROJECT_SOURCE_DIR}/engine/*.h
-  ${PROJECT_SOURCE_DIR}/ui/*.cpp ${PROJECT_SOURCE_DIR}/ui/*.h
-  ${PROJECT_SOURCE_DIR}/platform/*.cpp ${PROJECT_SOURCE_DIR}/platform/*.h
-  ${PROJECT_SOURCE_DIR}/resources/*.ui)
-list(APPEND text_sources ${PROJECT_SOURCE_DIR}/main.cpp
-  ${ZELVORA_VERSION_DIR}/UnitFormAbout.ui)
-add_custom_command(OUTPUT ${font_files}
-  COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tools/web-fonts.py
-    ${font_dir} ${text_sources}
-  DEPENDS ${PROJECT_SOURCE_DIR}/tools/web-fonts.py ${text_sources}
-  COMMENT "Cutting the fonts down to the program's characters")
-qt_add_resources(zelvora web_fonts PREFIX /fonts BASE ${font_dir}
-  FILES ${font_files})
+# The browser build: the program as zelvora.js and zelvora.wasm, in a
+# static page folder that any web server can serve from any path
+# (build/web/zelvora), zipped beside it. The fonts it draws with are among
+# its resources, cut down by cmake/WebFonts.cmake (which also sets font_dir
+# and font_files for the browser bench's bare page).
 
 # What a program for the page links with beyond Qt's own options: the two
 # runtime functions Qt's platform plugin calls from JavaScript, abort() (the

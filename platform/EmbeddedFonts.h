@@ -4,9 +4,9 @@
 // packages depend on them: a Chinese face and metric twins of Arial and
 // Verdana), and the program carries none. A browser offers the program no
 // fonts at all: the browser build carries subsets of those faces, cut down
-// to the characters its own texts use, as resources under :/fonts/, and
-// registers them here. The build picks the file: web/EmbeddedFonts.cpp for
-// the browser, desktop/EmbeddedFonts.cpp for a desktop.
+// to the characters its own texts use, as its FONT resources (Resources.h),
+// and registers them here. The build picks the file: web/EmbeddedFonts.cpp
+// for the browser, desktop/EmbeddedFonts.cpp for a desktop.
 #pragma once
 
 // Makes the carried fonts available to every widget and canvas, the Chinese

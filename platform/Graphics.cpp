@@ -1,24 +1,23 @@
 #include "platform/Graphics.h"
 
-#include <QFontMetrics>
-#include <QImage>
-#include <QPainter>
-#include <QString>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
-#include "platform/qt/Fonts.h"
+#include "platform/Bmp.h"
+#include "platform/Resources.h"
+#include "platform/Text.h"
 
 namespace {
 
-// TColor is $00BBGGRR; a Format_RGB32 pixel is 0xFFRRGGBB.
-std::uint32_t ToRgb32(TColor c) {
+// TColor is $00BBGGRR; an opaque pixel is 0xFFRRGGBB.
+std::uint32_t ToPixel(TColor c) {
   return 0xFF000000u | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
 }
 
-TColor FromRgb32(std::uint32_t p) {
+TColor FromPixel(std::uint32_t p) {
   return (p >> 16 & 0xFF) | (p & 0xFF00) | (p & 0xFF) << 16;
 }
 
@@ -28,26 +27,17 @@ TRect Union(const TRect& a, const TRect& b) {
               std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom));
 }
 
-QString ToQString(const std::string& text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
 bool Overlap(const TRect& a, const TRect& b) {
   return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom &&
          b.Top < a.Bottom;
 }
 
-// Logical edges in device pixels. The slack keeps edges that fall on a whole
-// device pixel there despite rounding in the ratio.
-constexpr double kSlack = 1e-6;
-int DeviceFloor(int edge, double ratio) {
-  return int(std::floor(edge * ratio + kSlack));
-}
-int DeviceCeil(int edge, double ratio) {
-  return int(std::ceil(edge * ratio - kSlack));
-}
-int DeviceRound(int edge, double ratio) {
-  return int(std::floor(edge * ratio + 0.5));
+// A picture of Width x Height pixels of one value; null without pixels.
+TPixels Filled(int Width, int Height, double Ratio, std::uint32_t Value) {
+  if (Width <= 0 || Height <= 0) return TPixels{};
+  return TPixels{
+      Width, Height, Ratio,
+      std::vector<std::uint32_t>(std::size_t(Width) * Height, Value)};
 }
 
 // weight/256 of p and the rest of q, channel by channel, rounded.
@@ -57,7 +47,10 @@ std::uint32_t Mix(std::uint32_t p, std::uint32_t q, int weight) {
       ((p & 0xFF00FF) * w + (q & 0xFF00FF) * v + 0x800080) >> 8 & 0xFF00FF;
   const std::uint32_t g =
       ((p & 0xFF00) * w + (q & 0xFF00) * v + 0x8000) >> 8 & 0xFF00;
-  return 0xFF000000u | rb | g;
+  // Opaque pixels stay opaque; a picture with an alpha channel (the icon)
+  // keeps a share of it.
+  const std::uint32_t a = ((p >> 24) * w + (q >> 24) * v + 0x80) >> 8;
+  return a << 24 | rb | g;
 }
 
 }  // namespace
@@ -69,24 +62,23 @@ struct TCanvas::TextBox {
   TFont font;
   TColor paper;
   double ratio;
-  QImage box;     // at 1
-  QImage device;  // at the ratio, null at 1: the box's size in device pixels
+  TPixels box;     // at 1
+  TPixels device;  // at the ratio, null at 1: the box's size in device pixels
 };
 
 TCanvas::TCanvas() = default;
 
 TCanvas::~TCanvas() = default;
 
-void TCanvas::Rebind(QImage& Image, double Ratio) {
+void TCanvas::Rebind(TPixels& Image, double Ratio) {
   image_ = &Image;
   ratio_ = Ratio;
-  width_ = Image.width();
-  height_ = Image.height();
-  bits_ =
-      Image.isNull() ? nullptr : reinterpret_cast<std::uint32_t*>(Image.bits());
-  stride_ = bits_ ? int(Image.bytesPerLine() / 4) : 0;
+  width_ = Image.Width;
+  height_ = Image.Height;
+  bits_ = Image.IsNull() ? nullptr : Image.Bits.data();
+  stride_ = bits_ ? width_ : 0;
 
-  device_.reset();
+  device_ = TPixels{};
   devBits_ = nullptr;
   devStride_ = devWidth_ = devHeight_ = 0;
   across_.clear();
@@ -98,33 +90,35 @@ void TCanvas::Rebind(QImage& Image, double Ratio) {
       out.resize(std::size_t(DeviceCeil(size, ratio)));
       for (int k = 0; k < int(out.size()); ++k) {
         const double from = k / ratio, to = (k + 1) / ratio;
-        const int at = std::min(int(std::floor(from + kSlack)), size - 1);
-        const bool whole = to <= at + 1 + kSlack || at + 1 >= size;
+        const int at = std::min(int(std::floor(from + kDeviceSlack)), size - 1);
+        const bool whole = to <= at + 1 + kDeviceSlack || at + 1 >= size;
         out[std::size_t(k)] = {
             at, whole ? 256 : int(std::lround((at + 1 - from) * ratio * 256))};
       }
     };
     taps(width_, across_);
     taps(height_, down_);
-    device_ = std::make_unique<QImage>(DeviceCeil(width_, ratio),
-                                       DeviceCeil(height_, ratio),
-                                       QImage::Format_RGB32);
-    QImage& device = *device_;
-    device.setDevicePixelRatio(ratio);
-    devBits_ = reinterpret_cast<std::uint32_t*>(device.bits());
-    devStride_ = int(device.bytesPerLine() / 4);
-    devWidth_ = device.width();
-    devHeight_ = device.height();
-    Resample(Rect(0, 0, width_, height_));
+    // Without memory for the device picture the logical one is shown, as
+    // at 1.
+    try {
+      device_ = Filled(DeviceCeil(width_, ratio), DeviceCeil(height_, ratio),
+                       ratio, 0xFF000000u);
+    } catch (const std::bad_alloc&) {
+      device_ = TPixels{};
+    }
+    if (!device_.IsNull()) {
+      devBits_ = device_.Bits.data();
+      devStride_ = devWidth_ = device_.Width;
+      devHeight_ = device_.Height;
+      Resample(Rect(0, 0, width_, height_));
+    }
   }
-  // Without memory for the device picture the logical one is shown, as at 1.
-  if (device_ && !devBits_) device_.reset();
   // The texts still showing, rasterised for the new ratio.
   std::vector<Showing> texts;
   texts.swap(texts_);
   for (const Showing& t : texts) {
     const TextBox& old = *t.box;
-    if (!Overlap(Rect(t.x, t.y, t.x + old.box.width(), t.y + old.box.height()),
+    if (!Overlap(Rect(t.x, t.y, t.x + old.box.Width, t.y + old.box.Height),
                  Rect(0, 0, width_, height_)))
       continue;
     std::shared_ptr<const TextBox> box = Render(old.text, old.font, old.paper);
@@ -142,7 +136,7 @@ void TCanvas::Drawn(const TRect& r) {
 void TCanvas::Wrote(const TRect& r) {
   std::erase_if(texts_, [&](const Showing& t) {
     return Overlap(
-        r, Rect(t.x, t.y, t.x + t.box->box.width(), t.y + t.box->box.height()));
+        r, Rect(t.x, t.y, t.x + t.box->box.Width, t.y + t.box->box.Height));
   });
   Resample(r);
   Drawn(r);
@@ -198,10 +192,10 @@ TRect TCanvas::TakeChanged() {
   return r;
 }
 
-QImage TCanvas::Snapshot() const { return image_->copy(); }
+TPixels TCanvas::Snapshot() const { return *image_; }
 
-QImage TCanvas::DeviceSnapshot() const {
-  return device_ ? device_->copy() : Snapshot();
+TPixels TCanvas::DeviceSnapshot() const {
+  return device_.IsNull() ? Snapshot() : device_;
 }
 
 void TCanvas::FillRect(const TRect& Rect) {
@@ -209,7 +203,7 @@ void TCanvas::FillRect(const TRect& Rect) {
       ::Rect(std::max(Rect.Left, 0), std::max(Rect.Top, 0),
              std::min(Rect.Right, width_), std::min(Rect.Bottom, height_));
   if (r.IsEmpty()) return;
-  const std::uint32_t v = ToRgb32(Brush.Color);
+  const std::uint32_t v = ToPixel(Brush.Color);
   for (int y = r.Top; y < r.Bottom; ++y) {
     std::uint32_t* row = bits_ + std::ptrdiff_t(y) * stride_;
     std::fill(row + r.Left, row + r.Right, v);
@@ -249,12 +243,12 @@ void TCanvas::CopyRect(const TRect& Dest, const TCanvas* Canvas,
 
 TColor TCanvas::Pixels(int X, int Y) const {
   if (X < 0 || Y < 0 || X >= width_ || Y >= height_) return TColor(-1);
-  return FromRgb32(bits_[std::ptrdiff_t(Y) * stride_ + X]);
+  return FromPixel(bits_[std::ptrdiff_t(Y) * stride_ + X]);
 }
 
 void TCanvas::SetPixels(int X, int Y, TColor Color) {
   if (X < 0 || Y < 0 || X >= width_ || Y >= height_) return;
-  bits_[std::ptrdiff_t(Y) * stride_ + X] = ToRgb32(Color);
+  bits_[std::ptrdiff_t(Y) * stride_ + X] = ToPixel(Color);
   Wrote(Rect(X, Y, X + 1, Y + 1));
 }
 
@@ -265,7 +259,7 @@ void TCanvas::MoveTo(int X, int Y) {
 
 void TCanvas::LineTo(int X, int Y) {
   // Bresenham from the pen position; the end point itself is not drawn.
-  const std::uint32_t v = ToRgb32(Pen.Color);
+  const std::uint32_t v = ToPixel(Pen.Color);
   int x = penX_, y = penY_;
   const int dx = std::abs(X - x), sx = x < X ? 1 : -1;
   const int dy = -std::abs(Y - y), sy = y < Y ? 1 : -1;
@@ -300,35 +294,15 @@ std::shared_ptr<const TCanvas::TextBox> TCanvas::Render(const std::string& text,
                                                         TColor paper) {
   const double ratio = ratio_;
   const TextBox* last = lastText_.get();
-  if (last && last->text == text && last->font.Name == font.Name &&
-      last->font.Size == font.Size && last->font.Color == font.Color &&
+  if (last && last->text == text && last->font == font &&
       last->paper == paper && last->ratio == ratio)
     return lastText_;
-  const QString s = ToQString(text);
-  const QColor ink = QColor::fromRgb(ToRgb32(font.Color));
-  const QFont face = CanvasFont(font.Name, font.Size);
-  const QFontMetrics metrics(face);
-  QImage box(metrics.horizontalAdvance(s), metrics.height(),
-             QImage::Format_RGB32);
-  QImage device;
-  if (!box.isNull()) {
-    box.fill(ToRgb32(paper));
-    QPainter painter(&box);
-    painter.setFont(face);
-    painter.setPen(ink);
-    painter.drawText(0, metrics.ascent(), s);
-  }
-  if (!box.isNull() && ratio != 1) {
-    // The face at the device size, laid out in device pixels, so that the
-    // glyphs are hinted to the device grid.
-    device = QImage(DeviceCeil(box.width(), ratio),
-                    DeviceCeil(box.height(), ratio), QImage::Format_RGB32);
-    device.fill(ToRgb32(paper));
-    QPainter painter(&device);
-    painter.setFont(CanvasFont(font.Name, font.Size, ratio));
-    painter.setPen(ink);
-    painter.drawText(0, DeviceRound(metrics.ascent(), ratio), s);
-  }
+  TPixels box = RasterText(text, font, paper, 1);
+  TPixels device;
+  if (box.IsNull())
+    box = TPixels{};
+  else if (ratio != 1)
+    device = RasterText(text, font, paper, ratio);
   lastText_ = std::make_shared<const TextBox>(
       TextBox{text, font, paper, ratio, std::move(box), std::move(device)});
   return lastText_;
@@ -338,57 +312,50 @@ std::shared_ptr<const TCanvas::TextBox> TCanvas::Render(const std::string& text,
 // on the device pixels nearest to the logical box's.
 void TCanvas::DeviceText(int x, int y, const TextBox& text) {
   const double ratio = ratio_;
+  const TPixels& device = text.device;
   const int left = DeviceRound(x, ratio), top = DeviceRound(y, ratio);
   const int x0 = std::max(left, 0);
-  const int x1 = std::min(DeviceRound(x + text.box.width(), ratio), devWidth_);
+  const int x1 = std::min(
+      {DeviceRound(x + text.box.Width, ratio), devWidth_, left + device.Width});
   const int y0 = std::max(top, 0);
-  const int y1 =
-      std::min(DeviceRound(y + text.box.height(), ratio), devHeight_);
+  const int y1 = std::min({DeviceRound(y + text.box.Height, ratio), devHeight_,
+                           top + device.Height});
   if (x0 >= x1 || y0 >= y1) return;
   for (int dy = y0; dy < y1; ++dy)
     std::memcpy(devBits_ + std::ptrdiff_t(dy) * devStride_ + x0,
-                reinterpret_cast<const std::uint32_t*>(
-                    text.device.constScanLine(dy - top)) +
-                    (x0 - left),
-                std::size_t(x1 - x0) * 4);
+                device.Row(dy - top) + (x0 - left), std::size_t(x1 - x0) * 4);
 }
 
 void TCanvas::TextOut(int X, int Y, const std::string& Text) {
   // The text is drawn into a box of its own and the box copied in whole, so
   // that every pixel of it is written.
   std::shared_ptr<const TextBox> text = Render(Text, Font, Brush.Color);
-  const QImage& box = text->box;
-  penX_ = X + box.width();
+  const TPixels& box = text->box;
+  penX_ = X + box.Width;
   penY_ = Y;
   const TRect r =
-      Rect(std::max(X, 0), std::max(Y, 0), std::min(X + box.width(), width_),
-           std::min(Y + box.height(), height_));
+      Rect(std::max(X, 0), std::max(Y, 0), std::min(X + box.Width, width_),
+           std::min(Y + box.Height, height_));
   if (r.IsEmpty()) return;
   for (int y = r.Top; y < r.Bottom; ++y)
-    std::memcpy(
-        bits_ + std::ptrdiff_t(y) * stride_ + r.Left,
-        reinterpret_cast<const std::uint32_t*>(box.constScanLine(y - Y)) +
-            (r.Left - X),
-        std::size_t(r.Width()) * 4);
+    std::memcpy(bits_ + std::ptrdiff_t(y) * stride_ + r.Left,
+                box.Row(y - Y) + (r.Left - X), std::size_t(r.Width()) * 4);
   Wrote(r);
   if (devBits_) DeviceText(X, Y, *text);
   texts_.push_back({X, Y, std::move(text)});
 }
 
 int TCanvas::TextWidth(const std::string& Text) const {
-  return QFontMetrics(CanvasFont(Font.Name, Font.Size))
-      .horizontalAdvance(ToQString(Text));
+  return MeasureText(Text, Font).Width;
 }
 
-int TCanvas::TextHeight(const std::string&) const {
-  return QFontMetrics(CanvasFont(Font.Name, Font.Size)).height();
+int TCanvas::TextHeight(const std::string& Text) const {
+  return MeasureText(Text, Font).Height;
 }
 
 // ---------------------------------------------------------------- TBitmap
 
-TBitmap::TBitmap() : image_(std::make_unique<QImage>()), canvas_(new TCanvas) {
-  canvas_->Rebind(*image_, ratio_);
-}
+TBitmap::TBitmap() : canvas_(new TCanvas) { canvas_->Rebind(image_, ratio_); }
 
 TBitmap::~TBitmap() = default;
 
@@ -399,51 +366,45 @@ void TBitmap::SetSize(int Width, int Height) {
   Width = std::max(Width, 0);
   Height = std::max(Height, 0);
   if (Width == width_ && Height == height_) return;
-  QImage next(Width, Height, QImage::Format_RGB32);
-  if (!next.isNull()) {
-    next.fill(ToRgb32(canvas_->Brush.Color));
-    const int w = std::min(Width, image_->width());
-    const int h = std::min(Height, image_->height());
-    for (int y = 0; y < h; ++y)
-      std::memcpy(next.scanLine(y), image_->constScanLine(y),
-                  std::size_t(w) * 4);
+  TPixels next = Filled(Width, Height, 1, ToPixel(canvas_->Brush.Color));
+  if (!next.IsNull()) {
+    const int w = std::min(Width, image_.Width);
+    const int h = std::min(Height, image_.Height);
+    for (int y = 0; y < h; ++y) std::copy_n(image_.Row(y), w, next.Row(y));
   }
   Replace(std::move(next), Width, Height);
 }
 
-void TBitmap::LoadFromResourceID(int Id) {
-  QImage image;
-  if (!image.load(QStringLiteral(":/bitmaps/%1.bmp").arg(Id), "BMP"))
-    throw EResNotFound("Resource " + std::to_string(Id) + " not found");
-  const int w = image.width(), h = image.height();
-  canvas_->texts_.clear();
-  Replace(image.convertToFormat(QImage::Format_RGB32), w, h);
-}
+void TBitmap::LoadFromResourceID(int Id) { Load(std::to_string(Id)); }
 
-void TBitmap::LoadFromResourceName(const std::string& Name) {
-  QImage image;
-  if (!image.load(QStringLiteral(":/icons/%1.png").arg(ToQString(Name))))
-    throw EResNotFound("Resource " + Name + " not found");
-  const int w = image.width(), h = image.height();
+void TBitmap::LoadFromResourceName(const std::string& Name) { Load(Name); }
+
+void TBitmap::Load(const std::string& name) {
+  const std::span<const unsigned char> file = FindResource("BITMAP", name);
+  if (file.empty()) throw EResNotFound("Resource " + name + " not found");
+  TPixels image;
+  try {
+    image = ReadBmp(file);
+  } catch (const EInvalidGraphic& e) {
+    throw EInvalidGraphic("Resource " + name + ": " + e.what());
+  }
+  const int w = image.Width, h = image.Height;
   canvas_->texts_.clear();
-  Replace(image.convertToFormat(QImage::Format_ARGB32), w, h);
+  Replace(std::move(image), w, h);
 }
 
 void TBitmap::Assign(const TBitmap& Source) {
   if (&Source == this) return;
   canvas_->texts_.clear();
-  Replace(Source.image_->copy(), Source.width_, Source.height_);
+  Replace(Source.image_, Source.width_, Source.height_);
 }
 
-void TBitmap::Replace(QImage image, int width, int height) {
-  *image_ = std::move(image);
-  // The canvas writes through a pointer to the pixels: they must be ours.
-  if (!image_->isNull()) image_->detach();
+void TBitmap::Replace(TPixels image, int width, int height) {
+  image_ = std::move(image);
   width_ = width;
   height_ = height;
-  canvas_->Rebind(*image_, ratio_);
-  if (!image_->isNull())
-    canvas_->Drawn(Rect(0, 0, image_->width(), image_->height()));
+  canvas_->Rebind(image_, ratio_);
+  if (!image_.IsNull()) canvas_->Drawn(Rect(0, 0, image_.Width, image_.Height));
   if (OnChange) OnChange(nullptr);
 }
 
@@ -452,11 +413,11 @@ void TBitmap::SetRatio(double Value) {
   Value = Value > 1 ? Value : 1;
   if (Value == ratio_) return;
   ratio_ = Value;
-  canvas_->Rebind(*image_, ratio_);
+  canvas_->Rebind(image_, ratio_);
 }
 
-const QImage& TBitmap::Shown() const {
-  return canvas_->device_ ? *canvas_->device_ : *image_;
+const TPixels& TBitmap::Shown() const {
+  return canvas_->device_.IsNull() ? image_ : canvas_->device_;
 }
 
 // ---------------------------------------------------------------- TPicture

@@ -1,10 +1,11 @@
 // Canvas, bitmap and picture: the drawing surfaces of the program.
 //
-// A TBitmap owns a picture of 32-bit pixels and one TCanvas that draws on it.
-// Every drawing operation writes all the pixels it covers, exactly: fills,
-// copies, single pixels and lines go straight to the picture's rows, and only
-// text is rasterised by the toolkit (crisp, without smoothing). Whatever
-// falls outside the picture is clipped.
+// A TBitmap owns a picture of 32-bit pixels (a TPixels, Pixels.h) and one
+// TCanvas that draws on it. Every drawing operation writes all the pixels it
+// covers, exactly: fills, copies, single pixels and lines go straight to the
+// picture's rows, and only text is rasterised by the toolkit (crisp, without
+// smoothing; Text.h). Whatever falls outside the picture is clipped. None of
+// it needs a toolkit but for the text.
 //
 // Device pixels. A bitmap shown on a screen whose device pixel ratio is not
 // 1 (SetRatio) also keeps its picture at the screen's resolution, and every
@@ -42,9 +43,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Pixels.h"
 #include "platform/Types.h"
-
-class QImage;
 
 struct TPen {
   TColor Color = clBlack;  // lines are always one pixel wide and solid
@@ -124,10 +124,10 @@ class TCanvas {
   std::function<void()> OnChanged;
 
   // A copy of the picture as it stands: later drawing leaves it alone.
-  QImage Snapshot() const;
-  // The same at device resolution, its device pixel ratio set; at ratio 1
-  // the same as Snapshot().
-  QImage DeviceSnapshot() const;
+  TPixels Snapshot() const;
+  // The same at device resolution, its Ratio set; at ratio 1 the same as
+  // Snapshot().
+  TPixels DeviceSnapshot() const;
 
  private:
   friend class TBitmap;
@@ -136,7 +136,7 @@ class TCanvas {
   // Called by the bitmap whenever it replaced its picture or its ratio:
   // draws on Image from now on, remakes the device picture from it at Ratio
   // and the texts showing.
-  void Rebind(QImage& Image, double Ratio);
+  void Rebind(TPixels& Image, double Ratio);
   // Counts r as drawn, for TakeChanged().
   void Drawn(const TRect& r);
   // After the logical pixels of r were written: forgets the texts that r
@@ -164,10 +164,10 @@ class TCanvas {
     std::shared_ptr<const TextBox> box;
   };
 
-  QImage* image_ = nullptr;  // the bitmap's picture, in logical pixels
+  TPixels* image_ = nullptr;  // the bitmap's picture, in logical pixels
   double ratio_ = 1;
   // The picture at the ratio, made and written by the canvas; null at 1.
-  std::unique_ptr<QImage> device_;
+  TPixels device_;
   std::uint32_t* bits_ = nullptr;  // the picture's first row
   int stride_ = 0;                 // pixels from one row to the next
   int width_ = 0;
@@ -210,11 +210,12 @@ class TBitmap {
   TCanvas* Canvas() { return canvas_.get(); }
   const TCanvas* Canvas() const { return canvas_.get(); }
 
-  // Loads the numbered bitmap resource Id from the program's own resources.
-  // Throws EResNotFound naming Id when there is no such resource; the bitmap
-  // is then left as it was.
+  // Loads the numbered bitmap resource Id from the program's own resources
+  // (Resources.h). Throws EResNotFound naming Id when there is no such
+  // resource, EInvalidGraphic when it is no bitmap the program reads
+  // (Bmp.h); the bitmap is then left as it was.
   void LoadFromResourceID(int Id);
-  // The same for the bitmap resource named Name ("MAINICON").
+  // The same for the bitmap resource named Name.
   void LoadFromResourceName(const std::string& Name);
   // Makes the pixels a copy of Source's (the canvas's settings and the
   // ratio stay).
@@ -228,21 +229,22 @@ class TBitmap {
   void SetRatio(double Value);
 
   // The picture as a screen at Ratio() shows it, for painting it there: the
-  // device picture (its device pixel ratio set) or, at ratio 1, the logical
-  // one. Null while the bitmap is empty; valid until the next change of
-  // size, picture or ratio.
-  const QImage& Shown() const;
+  // device picture (its Ratio set) or, at ratio 1, the logical one. Null
+  // while the bitmap is empty; valid until the next change of size, picture
+  // or ratio.
+  const TPixels& Shown() const;
 
   // Called after the size or the whole picture changed (not after drawing).
   TNotifyEvent OnChange;
 
  private:
-  void Replace(QImage image, int width, int height);
+  void Load(const std::string& name);
+  void Replace(TPixels image, int width, int height);
 
   int width_ = 0;
   int height_ = 0;
   double ratio_ = 1;
-  std::unique_ptr<QImage> image_;
+  TPixels image_;
   std::unique_ptr<TCanvas> canvas_;
 };
 

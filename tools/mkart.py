@@ -5,6 +5,7 @@ Writes, next to this script in ../resources:
   tiles.bmp     64x64 24-bit tile sheet, sixteen 16x16 tiles, four per row
   MAINICON.ico  32x32 16-colour application icon
   MAINICON.png  the same icon as a 32x32 RGBA PNG
+  MAINICON.bmp  the same pixels as a 32-bit BMP with alpha (0 or 255)
   icons/NxN/com.example.Zelvora.png  the icon at 32, 64, 128 and 256 pixels
   zelvora-windows.ico  the icon for Windows' shell: 16 to 256 pixels, 32-bit
 
@@ -196,6 +197,33 @@ def encode_bmp24(img):
         len(pixels),
         2835, 2835,   # 72 dpi
         0, 0,         # no colour table
+    )
+    return file_header + info_header + bytes(pixels)
+
+
+def encode_bmp32(rgba):
+    """Bottom-up 32-bit BMP with alpha: a BITMAPV4HEADER, BI_BITFIELDS with
+    the masks of 0xAARRGGBB pixels, sRGB."""
+    h, w = len(rgba), len(rgba[0])
+    pixels = bytearray()
+    for row in reversed(rgba):
+        for r, g, b, a in row:
+            pixels += bytes((b, g, r, a))
+    offset = 14 + 108
+    file_header = struct.pack("<2sIHHI", b"BM", offset + len(pixels), 0, 0, offset)
+    info_header = struct.pack(
+        "<IiiHHIIiiII4I4s36s3I",
+        108,          # header size: BITMAPV4HEADER
+        w, h,         # positive height: rows stored bottom-up
+        1, 32,        # planes, bits per pixel
+        3,            # BI_BITFIELDS
+        len(pixels),
+        2835, 2835,   # 72 dpi
+        0, 0,         # no colour table
+        0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000,  # red, green, blue, alpha
+        b"BGRs",      # LCS_sRGB
+        bytes(36),    # no end points: sRGB
+        0, 0, 0,      # no gamma: sRGB
     )
     return file_header + info_header + bytes(pixels)
 
@@ -485,6 +513,8 @@ def main(argv):
     write(os.path.join(out, "MAINICON.ico"), encode_ico4(icon))
     rgba = icon_rgba(icon)
     write(os.path.join(out, "MAINICON.png"), encode_png(rgba))
+    assert all(p[3] in (0, 255) for row in rgba for p in row)
+    write(os.path.join(out, "MAINICON.bmp"), encode_bmp32(rgba))
 
     # The desktop's icon theme wants larger sizes too: whole-number
     # enlargements of the same pixels, with no smoothing.

@@ -1,10 +1,11 @@
 // The baseline of the browser bench: bare Qt for WebAssembly, built and
 // loaded as the game is (same preset, same page), with the game window's
 // menu bar (the same menus and captions) drawn with the same fonts, handled
-// the same way: the game's subset faces carried as resources under :/fonts/
-// and every one of them loaded, standing in for Arial, the family the
-// game's layout names. Nothing else of the game. Its handle on the page,
-// globalThis.zelvoraProbe, answers as the game's probe does (probe.cpp):
+// the same way: the game's subset faces (carried as Qt's resources under
+// :/fonts/, where the game carries them among its own) and every one of
+// them loaded, standing in for Arial, the family the game's layout names.
+// Nothing else of the game. Its handle on the page, globalThis.zelvoraProbe,
+// answers as the game's probe does (probe.cpp):
 //
 //   start(period)  its clock at PERIOD ms (Qt::PreciseTimer), which moves a
 //                  16 x 16 block one row down each period and repaints it

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QPixmap>
 #include <QStringList>
 #include <QWidget>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "platform/ProgramEnd.h"
 #include "platform/StartupReport.h"
 #include "platform/Timer.h"
+#include "platform/qt/Resources.h"
 #include "platform/qt/Widgets.h"
 
 namespace {
@@ -99,7 +101,8 @@ void TApplication::Initialize() {
   // No display name: on X11 Qt would append it to every other window's
   // title ("关于 — Zelvora" for the About dialog).
   QApplication::setApplicationName(QString::fromStdString(Title));
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/MAINICON.png")));
+  QApplication::setWindowIcon(
+      QIcon(QPixmap::fromImage(ResourceImage("ICON", "MAINICON"))));
   // The desktop entry installed with the program: a Wayland compositor knows
   // a window's program, and finds its icon for a task bar, only through it.
   QApplication::setDesktopFileName(QStringLiteral("com.example.Zelvora"));

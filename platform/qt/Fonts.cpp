@@ -4,21 +4,24 @@
 #include <algorithm>
 #include <cmath>
 
-QFont CanvasFont(const std::string& name, int points, double ratio) {
+QFont CanvasFont(const TFont& Font, double Ratio) {
   QFont font;
-  if (name.empty()) {
+  if (Font.Name.empty()) {
     font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"),
                       QStringLiteral("Noto Sans CJK SC"),
                       QStringLiteral("Microsoft YaHei"),
                       QStringLiteral("PingFang SC"), QStringLiteral("SimSun"),
                       QStringLiteral("sans-serif")});
   } else {
-    font.setFamily(QString::fromStdString(name));
+    font.setFamily(QString::fromStdString(Font.Name));
   }
   font.setStyleHint(QFont::SansSerif);
   // Points to pixels at 96 per inch, rounded as the classic desktop does.
-  const int pixels = std::max(1, (points * 96 + 36) / 72);
-  font.setPixelSize(std::max(1, int(std::lround(pixels * ratio))));
+  const int pixels = std::max(1, (Font.Size * 96 + 36) / 72);
+  font.setPixelSize(std::max(1, int(std::lround(pixels * Ratio))));
+  font.setBold(Font.Style & fsBold);
+  font.setItalic(Font.Style & fsItalic);
+  font.setUnderline(Font.Style & fsUnderline);
   font.setStyleStrategy(QFont::NoAntialias);
   font.setHintingPreference(QFont::PreferFullHinting);
   return font;

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <cmath>
 
+#include "platform/qt/Pixels.h"
 #include "platform/qt/Widgets.h"
 
 TImage::TImage(TControl* Parent)
@@ -93,7 +94,8 @@ void QtImage::paintEvent(QPaintEvent* Event) {
   // moved to another screen): the bitmap follows it before it is shown.
   TBitmap& bitmap = *image_->Picture()->Bitmap();
   bitmap.SetRatio(devicePixelRatioF());
-  const QImage& image = bitmap.Shown();
+  // The bitmap's own pixels, not copied.
+  const QImage image = QtView(bitmap.Shown(), image_->Transparent());
   if (image.isNull()) return;
   const double ratio = image.devicePixelRatio();
   QPainter painter(this);

@@ -2,13 +2,14 @@
 
 #include <emscripten/em_asm.h>
 
-#include <QDirIterator>
 #include <QFont>
 #include <QFontDatabase>
 #include <QString>
 #include <QStringList>
+#include <string_view>
 
 #include "platform/qt/Fonts.h"
+#include "platform/qt/Resources.h"
 
 namespace {
 
@@ -28,12 +29,12 @@ const char* const DefaultFamily = "Bitstream Vera Sans";
 void LoadEmbeddedFonts() {
   // Every face the build cut down (tools/web-fonts.py names them).
   QStringList families;
-  QDirIterator files(QStringLiteral(":/fonts"), QDir::Files);
-  while (files.hasNext()) {
-    const QString file = files.next();
-    const int id = QFontDatabase::addApplicationFont(file);
+  for (std::string_view name : ResourceNames("FONT")) {
+    const int id =
+        QFontDatabase::addApplicationFontFromData(ResourceBytes("FONT", name));
     if (id < 0)
-      Stop(QStringLiteral("The font %1 could not be loaded.").arg(file));
+      Stop(QStringLiteral("The font %1 could not be loaded.")
+               .arg(QString::fromUtf8(name.data(), qsizetype(name.size()))));
     families += QFontDatabase::applicationFontFamilies(id);
   }
   if (families.isEmpty()) Stop(QStringLiteral("The program carries no fonts."));

@@ -10,6 +10,7 @@
 
 #include "BoardShot.h"
 #include "engine/Udiamonds.h"
+#include "platform/PixelsTesting.h"
 
 class BoardTest : public ::testing::Test {
  protected:

@@ -3,7 +3,6 @@
 // GoogleTest.
 #pragma once
 
-#include <QImage>
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -35,17 +34,13 @@ struct TBoardShot {
   bool ShowsTile(int Col, int Row, int Tile, Allow Also) const {
     const int cs = cellsize;
     const int x0 = Col * cs, y0 = Row * cs;
-    const int w = std::min(cs, canvas.width() - x0);
-    const int h = std::min(cs, canvas.height() - y0);
+    const int w = std::min(cs, canvas.Width - x0);
+    const int h = std::min(cs, canvas.Height - y0);
     for (int y = 0; y < h; ++y) {
-      const auto* got =
-          reinterpret_cast<const std::uint32_t*>(canvas.constScanLine(y0 + y)) +
-          x0;
-      const auto* want = Tile == kBackground
-                             ? white.data()
-                             : reinterpret_cast<const std::uint32_t*>(
-                                   sheet.constScanLine(Tile / 4 * cs + y)) +
-                                   Tile % 4 * cs;
+      const std::uint32_t* got = canvas.Row(y0 + y) + x0;
+      const std::uint32_t* want =
+          Tile == kBackground ? white.data()
+                              : sheet.Row(Tile / 4 * cs + y) + Tile % 4 * cs;
       for (int x = 0; x < w; ++x) {
         // Most rows are exact, or differ in a pixel or two.
         if (std::memcmp(got + x, want + x, std::size_t(w - x) * 4) == 0) break;
@@ -64,8 +59,8 @@ struct TBoardShot {
     return (Pixel >> 16 & 0xFF) | (Pixel & 0xFF00) | (Pixel & 0xFF) << 16;
   }
 
-  QImage canvas;
-  QImage sheet;
+  TPixels canvas;
+  TPixels sheet;
   int cellsize;
   std::vector<std::uint32_t> white;  // a row of background
 };

@@ -1,6 +1,5 @@
 #include "Invariants.h"
 
-#include <QImage>
 #include <algorithm>
 #include <cstring>
 
@@ -428,9 +427,8 @@ std::string TPlayChecker::CheckCanvas() {
   s->Brush = g_.canvas->Brush;
   scratch_.SetSize(s->TextWidth(text), s->TextHeight(text));
   s->TextOut(0, 0, text);
-  const QImage score = s->Snapshot();
-  const TRect scoreBox =
-      Rect(g_.left, 0, g_.left + score.width(), score.height());
+  const TPixels score = s->Snapshot();
+  const TRect scoreBox = Rect(g_.left, 0, g_.left + score.Width, score.Height);
 
   bool excused = false;
   for (int row = g_.top - 1; row <= g_.bottom; ++row)
@@ -451,7 +449,7 @@ std::string TPlayChecker::CheckCanvas() {
       // What the rules leave behind: background, the banner's black text,
       // grid lines, the tile 1 of a lost piece.
       auto leftover = [&](int x, int y, TColor p) {
-        const TColor one = TBoardShot::Colour(shot.sheet.pixel(cs + x, y));
+        const TColor one = TBoardShot::Colour(shot.sheet.Row(y)[cs + x]);
         return p == clWhite || p == clBlack || p == kGrid || p == one;
       };
       if (stale_[row][col] && shot.ShowsTile(col, row, look.tile, leftover)) {
@@ -469,10 +467,10 @@ std::string TPlayChecker::CheckCanvas() {
   if ((bannerDrawn_ && Meet(scoreBox, banner_)) ||
       scoreBox.Bottom > (g_.top - 1) * cs)
     return "";
-  const int w = std::min(scoreBox.Right, shot.canvas.width()) - g_.left;
-  for (int y = 0; y < std::min(score.height(), shot.canvas.height()); ++y)
-    if (w > 0 && std::memcmp(shot.canvas.constScanLine(y) + 4 * g_.left,
-                             score.constScanLine(y), std::size_t(w) * 4))
+  const int w = std::min(scoreBox.Right, shot.canvas.Width) - g_.left;
+  for (int y = 0; y < std::min(score.Height, shot.canvas.Height); ++y)
+    if (w > 0 && std::memcmp(shot.canvas.Row(y) + g_.left, score.Row(y),
+                             std::size_t(w) * 4))
       return "the score text does not read " + std::to_string(g_.score);
   return "";
 }

@@ -10,6 +10,8 @@
 #include <QRegion>
 
 #include "platform/Image.h"
+#include "platform/PixelsTesting.h"
+#include "platform/qt/Pixels.h"
 #include "platform/qt/Widgets.h"
 
 inline QImage Shown(TImage* Image) {

@@ -8,6 +8,7 @@
 #include "WindowsNames.h"
 #include "platform/Graphics.h"
 #include "platform/Keys.h"
+#include "platform/Resources.h"
 #include "platform/Types.h"
 #include "platform/qt/Keys.h"
 
@@ -38,7 +39,8 @@ TWindowsNames UseWindowsNames() {
           (GetGValue)(rgb),
           (GetBValue)(rgb),
           c->Pixels(0, 0),
-          c->Pixels(c->TextWidth("W"), 0)};
+          c->Pixels(c->TextWidth("W"), 0),
+          FindResource("BITMAP", "101").size()};
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // What a file that includes both <windows.h> and our headers makes of the
-// names that both define (the VK_ codes, GetRValue and kin, TextOut),
+// names that both define (the VK_ codes, GetRValue and kin, TextOut,
+// FindResource),
 // worked out in two files: test_windows_first.cpp includes <windows.h>
 // before our headers, test_windows_after.cpp after them. That those files
 // compile and link is half the check; the values are the other half.
 #pragma once
 
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -23,6 +25,8 @@ struct TWindowsNames {
   // right of the box.
   TColor paper;
   TColor beyond;
+  // The size of the tile sheet's file, found by FindResource.
+  std::size_t sheetBytes;
 };
 
 TWindowsNames WindowsFirst();

@@ -30,7 +30,7 @@ TEST(ImageWidget, CanvasComesWithABitmapOfTheImageSizeThatKeepsIt) {
   EXPECT_EQ(c->Pixels(99, 49), TColor(0x00123456));
   widget->resize(100, 50);
   EXPECT_EQ(Shown(&image).pixel(99, 49), 0xFF563412u);
-  EXPECT_EQ(Shown(&image), c->Snapshot());
+  EXPECT_EQ(Shown(&image), ToQImage(c->Snapshot()));
 }
 
 TEST(ImageWidget, RepaintsEveryChangeEvenWhenChangesComeFasterThanFrames) {

@@ -23,6 +23,7 @@ TEST(WindowsHeaders, SharedNamesMeanTheSameInEitherOrder) {
     EXPECT_EQ(n.ourB, 3);
     EXPECT_EQ(n.paper, RGBColor(1, 2, 3)) << "TextOut drew no box";
     EXPECT_EQ(n.beyond, clWhite) << "TextOut drew past its box";
+    EXPECT_EQ(n.sheetBytes, 54u + 64 * 64 * 3) << "FindResource";
   }
 }
 

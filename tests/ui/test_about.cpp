@@ -21,6 +21,7 @@
 
 #include "engine/Udiamonds.h"
 #include "platform/URLLabel.h"
+#include "platform/qt/Resources.h"
 #include "platform/qt/Widgets.h"
 #include "ui/UFormMain.h"
 #include "ui/UnitFormAbout.h"
@@ -304,7 +305,7 @@ TEST_F(AboutDialog, DrawsTheIconAndTheTitleOnTheButtonFace) {
   // The icon pixel for pixel, its transparent parts showing the face.
   QImage icon(32, 32, QImage::Format_RGB32);
   icon.fill(face);
-  QPainter(&icon).drawImage(0, 0, QImage(":/icons/MAINICON.png"));
+  QPainter(&icon).drawImage(0, 0, ResourceImage("ICON", "MAINICON"));
   EXPECT_EQ(shot.copy(136, 8, 32, 32), icon);
 
   // The title in the button-text colour; the rest of the texts in the
@@ -674,7 +675,7 @@ TEST_P(AboutCommandIn, ChangesNothingOfTheGame) {
   TDispGroup* board = DispGroup;
   ASSERT_FALSE(board && board->getrunning());
   const QSize size = Window()->size();
-  const QImage field = board ? board->canvas->Snapshot() : QImage();
+  const TPixels field = board ? board->canvas->Snapshot() : TPixels();
   const TDiamonds piece = board ? *board->diamond : TDiamonds(0, 0, 0, 1);
 
   About([&](TFormAbout* d) { PressGameKeys(d); });

@@ -19,6 +19,7 @@
 
 #include "engine/Udiamonds.h"
 #include "platform/Application.h"
+#include "platform/qt/Pixels.h"
 #include "platform/qt/Widgets.h"
 #include "ui/UFormMain.h"
 #include "ui/UnitFormAbout.h"
@@ -244,7 +245,7 @@ TEST_F(HighDpi, AWindowMovedToAnotherScreenIsSharpThereWithTheFieldKept) {
   StartOn(1);
   DispGroup->setgrid(true);
   TCanvas* field = form->Image1->Picture()->Bitmap()->Canvas();
-  const QImage logical = field->Snapshot();
+  const QImage logical = ToQImage(field->Snapshot());
   ASSERT_EQ(Shown().copy(0, 0, logical.width(), logical.height()), logical)
       << "at 1 the picture itself";
 
@@ -256,7 +257,7 @@ TEST_F(HighDpi, AWindowMovedToAnotherScreenIsSharpThereWithTheFieldKept) {
 
   MoveTo(2);
   QImage shot = Shown();
-  EXPECT_EQ(field->Snapshot(), logical) << "the field kept";
+  EXPECT_EQ(ToQImage(field->Snapshot()), logical) << "the field kept";
   ExpectSquaresOfFour(shot, ScoreBox());
   EXPECT_GT(FinerThanTheLogicalPixel(shot, ScoreBox()), 10) << "sharp text";
 

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTest>
@@ -35,6 +36,7 @@
 #include "platform/Keys.h"
 #include "platform/Menus.h"
 #include "platform/Timer.h"
+#include "platform/qt/Resources.h"
 #include "platform/qt/Widgets.h"
 #include "ui/UFormMain.h"
 #include "ui/UnitFormAbout.h"
@@ -71,7 +73,7 @@ class MainWindow : public ::testing::Test {
     Start();
     Press(Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return Shown(form->Image1) == Canvas()->Snapshot(); }));
+        [&] { return Shown(form->Image1) == ToQImage(Canvas()->Snapshot()); }));
   }
   void Press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QTest::keyClick(QtWindow(form), key, mods);
@@ -242,7 +244,10 @@ TEST_F(MainWindow, FrameIsFixedWithMinimiseAndCloseAndCentredAtDesignSize) {
   EXPECT_LE(std::abs(outer.center().y() - screen.center().y()), 1);
 
   // No own icon: the application's MAINICON shows.
-  const QImage icon = QIcon(":/icons/MAINICON.png").pixmap(32).toImage();
+  const QImage icon =
+      QIcon(QPixmap::fromImage(ResourceImage("ICON", "MAINICON")))
+          .pixmap(32)
+          .toImage();
   ASSERT_FALSE(icon.isNull());
   EXPECT_EQ(window->windowIcon().pixmap(32).toImage(), icon);
 
@@ -300,7 +305,7 @@ TEST_F(MainWindow, StartFitsTheWindowRunsTheClockAndDrawsTheWholeField) {
   ExpectNewField();
   // The widget shows exactly the picture.
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return Shown(form->Image1) == Canvas()->Snapshot(); }));
+      [&] { return Shown(form->Image1) == ToQImage(Canvas()->Snapshot()); }));
 }
 
 TEST_F(MainWindow, StartDuringAGameGivesANewBoardInTheSameWindow) {
@@ -374,8 +379,8 @@ TEST_F(MainWindow, SizeChangedLaterByTheWindowSystemKeepsTheFieldWhole) {
   Show();
   Start();
   Press(Qt::Key_Return);  // stop the clock: the field must not be redrawn
-  const QImage field =
-      Canvas()->Snapshot().copy(0, 0, kFieldWidth, kFieldHeight);
+  const TPixels field =
+      Canvas()->Snapshot().Copy(0, 0, kFieldWidth, kFieldHeight);
   // As the window system would: a smaller size, not made by the form, which
   // answers once the toolkit has handled the events at hand.
   QtForm* window = QtWindow(form);
@@ -384,7 +389,7 @@ TEST_F(MainWindow, SizeChangedLaterByTheWindowSystemKeepsTheFieldWhole) {
     return form->Image1->Width() >= kFieldWidth &&
            form->Image1->Height() >= kFieldHeight;
   })) << "the field fits again";
-  EXPECT_EQ(Canvas()->Snapshot().copy(0, 0, kFieldWidth, kFieldHeight), field);
+  EXPECT_EQ(Canvas()->Snapshot().Copy(0, 0, kFieldWidth, kFieldHeight), field);
   // And a larger one: the picture grows with the image, the field kept.
   window->setFixedSize(window->width() + 30, window->height() + 30);
   EXPECT_TRUE(QTest::qWaitFor([&] {
@@ -393,7 +398,7 @@ TEST_F(MainWindow, SizeChangedLaterByTheWindowSystemKeepsTheFieldWhole) {
   EXPECT_EQ(form->Image1->Picture()->Bitmap()->Width(), form->Image1->Width());
   EXPECT_EQ(form->Image1->Picture()->Bitmap()->Height(),
             form->Image1->Height());
-  EXPECT_EQ(Canvas()->Snapshot().copy(0, 0, kFieldWidth, kFieldHeight), field);
+  EXPECT_EQ(Canvas()->Snapshot().Copy(0, 0, kFieldWidth, kFieldHeight), field);
   EXPECT_TRUE(AllWhite(kFieldWidth, 0, Canvas()->Width(), Canvas()->Height()));
 }
 
@@ -407,7 +412,7 @@ TEST_F(MainWindow, SizeReportedAndTakenBackAtOnceLeavesWindowAndPicture) {
   QCoreApplication::processEvents();
   QtForm* window = QtWindow(form);
   const QSize size = window->size();
-  const QImage picture = Canvas()->Snapshot();
+  const TPixels picture = Canvas()->Snapshot();
   for (double ratio : {2.0, 1.0 / 1.5}) {
     SCOPED_TRACE(ratio);
     window->setFixedSize(size / ratio);
@@ -666,7 +671,7 @@ TEST_F(MainWindow, AfterExitNoKeyOrTickReachesTheReleasedBoard) {
   QThread::msleep(5);  // not a wait for an event: lets the tick fall due
   QtAction(form->N7)->trigger();
   ASSERT_EQ(DispGroup, nullptr);
-  const QImage after = Canvas()->Snapshot();
+  const TPixels after = Canvas()->Snapshot();
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents();
   QTest::qWait(20);  // time for more ticks, were any left
@@ -691,7 +696,7 @@ TEST_F(MainWindow, ImageRepaintsOnlyWhereTheBoardDrew) {
       << log.painted.boundingRect().x() << "," << log.painted.boundingRect().y()
       << " " << log.painted.boundingRect().width() << "x"
       << log.painted.boundingRect().height();
-  EXPECT_EQ(Shown(form->Image1), Canvas()->Snapshot());
+  EXPECT_EQ(Shown(form->Image1), ToQImage(Canvas()->Snapshot()));
   QtWidget(form->Image1)->removeEventFilter(&log);
 }
 
@@ -706,7 +711,7 @@ TEST_F(MainWindow, KeysDrawingIsRepaintedWithoutWaitingForTheFrame) {
     EXPECT_TRUE(Canvas()->TakeChanged().IsEmpty()) << "still gathered";
   }
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return Shown(form->Image1) == Canvas()->Snapshot(); }));
+      [&] { return Shown(form->Image1) == ToQImage(Canvas()->Snapshot()); }));
 }
 
 TEST_F(MainWindow, ImageShowsThePictureAgainWithoutTheBoardDrawing) {
@@ -717,7 +722,7 @@ TEST_F(MainWindow, ImageShowsThePictureAgainWithoutTheBoardDrawing) {
   QtWindow(form)->showNormal();
   QtWidget(form->Image1)->repaint();               // as after being covered
   EXPECT_TRUE(Canvas()->TakeChanged().IsEmpty());  // nobody drew
-  EXPECT_EQ(Shown(form->Image1), Canvas()->Snapshot());
+  EXPECT_EQ(Shown(form->Image1), ToQImage(Canvas()->Snapshot()));
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "engine/Udiamonds.h"
 #include "platform/Application.h"
 #include "platform/Graphics.h"
+#include "platform/qt/Pixels.h"
 #include "platform/qt/Widgets.h"
 #include "ui/UFormMain.h"
 #include "ui/UnitFormAbout.h"
@@ -158,8 +159,8 @@ class WaylandWindow : public ::testing::Test {
   bool ShowsTheBitmap(QPoint Origin) {
     const QImage field =
         Shot().copy(QRect(Origin, QSize(kFieldWidth, kFieldHeight)));
-    const QImage bitmap = form->Image1->Canvas()->Snapshot().copy(
-        0, 0, kFieldWidth, kFieldHeight);
+    const QImage bitmap = ToQImage(form->Image1->Canvas()->Snapshot())
+                              .copy(0, 0, kFieldWidth, kFieldHeight);
     return Rgb32(field) == Rgb32(bitmap);
   }
 

@@ -4,9 +4,7 @@
 # that the tests can serve it in the game's place.
 add_executable(zelvora_throwing EXCLUDE_FROM_ALL
   ${CMAKE_CURRENT_LIST_DIR}/throwing_main.cpp)
-target_link_libraries(zelvora_throwing PRIVATE platform)
+target_link_libraries(zelvora_throwing PRIVATE platform resources)
 set_target_properties(zelvora_throwing PROPERTIES OUTPUT_NAME zelvora
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/throwing)
 zelvora_web_program(zelvora_throwing)
-qt_add_resources(zelvora_throwing throwing_fonts PREFIX /fonts BASE ${font_dir}
-  FILES ${font_files})
