@@ -17,4 +17,4 @@ endif()
 zelvora_test(hidpi_tests ui/test_hidpi.cpp)
 target_link_libraries(hidpi_tests PRIVATE ui resources)
 set_tests_properties(hidpi_tests PROPERTIES ENVIRONMENT
-  "ZELVORA_TEST_DISPLAY=1;${QT_ENV}QPA_PLATFORM=offscreen:configfile=${CMAKE_CURRENT_LIST_DIR}/ui/three-screens.json;${QT_ENV}SCREEN_SCALE_FACTORS=1\\;1.5\\;2;${QT_FONTS}")
+  "ZELVORA_TEST_DISPLAY=1;${QT_ENV}QPA_PLATFORM=offscreen:configfile=${CMAKE_CURRENT_LIST_DIR}/ui/three-screens.json;${QT_ENV}SCREEN_SCALE_FACTORS=1\\;1.5\\;2;${QT_WINDOWS_ENV}")

@@ -89,6 +89,19 @@ copy_tree "$base" "$tree"
 git clone -q --no-hardlinks "$top" "$tree/root/zelvora"
 commit=$(git -C "$top" rev-parse --short HEAD)
 
+# The end of a failed command's log, on standard error: when a ctest run in
+# it failed, from that run's first line on, so that the output of every
+# failing test shows whole; otherwise the last 40 lines.
+show_log() {
+  first=$(grep -n '^Test project ' "$1" | tail -n 1 | cut -d: -f1)
+  if [ -n "$first" ] &&
+    tail -n +"$first" "$1" | grep -q '^Errors while running CTest'; then
+    tail -n +"$first" "$1" >&2
+  else
+    tail -n 40 "$1" >&2
+  fi
+}
+
 # Runs a command in the tree as root in a newcomer's plain environment;
 # NAME=VALUE arguments before the command add to it.
 in_tree() {
@@ -102,7 +115,7 @@ if [ -n "$web" ]; then
   start=$(date +%s)
   if ! in_tree timeout -k 10 "${WEB_TIMEOUT:-5400}" \
     sh -c 'cd /root/zelvora && make web-test' >"$out/web.log" 2>&1 </dev/null; then
-    tail -n 40 "$out/web.log" >&2
+    show_log "$out/web.log"
     fail "make web-test failed after $(($(date +%s) - start)) s (log: $out/web.log)"
   fi
   verdict "PASS: on a clean Debian $release with a fresh clone of $commit, make" \
@@ -156,7 +169,7 @@ umount "$tree/tmp/.X11-unix"
 start=$(date +%s)
 if ! in_tree timeout -k 10 "$test_timeout" sh -c 'cd /root/zelvora && make test' \
   >"$out/test.log" 2>&1 </dev/null; then
-  tail -n 40 "$out/test.log" >&2
+  show_log "$out/test.log"
   fail "make test failed after $(($(date +%s) - start)) s (log: $out/test.log)"
 fi
 test_time=$(($(date +%s) - start))
