@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Graphics.h"
@@ -153,7 +154,7 @@ class TLabel : public TControl {
   explicit TLabel(TControl* Parent);
 
   const std::string& Caption() const { return caption_; }
-  void SetCaption(const std::string& Value);  // UTF-8
+  void SetCaption(std::string_view Value);  // UTF-8
   TAlignment Alignment() const { return alignment_; }
   void SetAlignment(TAlignment Value);
   bool AutoSize() const { return autoSize_; }
@@ -177,7 +178,7 @@ class TMemo : public TControl {
 
   // The lines, joined by "\n" (UTF-8).
   std::string Text() const;
-  void SetText(const std::string& Value);
+  void SetText(std::string_view Value);
   bool ReadOnly() const { return readOnly_; }
   void SetReadOnly(bool Value);
 
@@ -193,7 +194,7 @@ class TButton : public TControl {
   explicit TButton(TControl* Parent);
 
   const std::string& Caption() const { return caption_; }
-  void SetCaption(const std::string& Value);  // UTF-8
+  void SetCaption(std::string_view Value);  // UTF-8
 
   // Clicks the button as the player would.
   void Click();

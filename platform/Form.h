@@ -44,6 +44,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Controls.h"
@@ -89,7 +90,7 @@ class TForm : public TControl {
 
   // The title.
   const std::string& Caption() const { return caption_; }
-  void SetCaption(const std::string& Value);  // UTF-8
+  void SetCaption(std::string_view Value);  // UTF-8
 
   TFormBorderStyle BorderStyle() const { return borderStyle_; }
   void SetBorderStyle(TFormBorderStyle Value);

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Controls.h"
@@ -25,7 +26,7 @@ class TMenuItem : public TComponent {
   ~TMenuItem() override;
 
   const std::string& Caption() const { return caption_; }
-  void SetCaption(const std::string& Value);  // UTF-8; "-" for a separator
+  void SetCaption(std::string_view Value);  // UTF-8; "-" for a separator
   bool IsLine() const { return caption_ == "-"; }
 
   // Shows Item as the last entry of this item's submenu.

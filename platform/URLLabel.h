@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/Controls.h"
 #include "platform/Types.h"
@@ -25,13 +26,13 @@ class TRzURLLabel : public TControl {
 
   // The address a click opens.
   const std::string& URL() const { return url_; }
-  void SetURL(const std::string& Value) { url_ = Value; }
+  void SetURL(std::string_view Value) { url_ = Value; }
 
   // Sets the text shown and makes the label exactly as wide as that text in
   // its current font; its left edge, top and height stay as they are.
   // REQUIRES: the label's font is final (set it first).
   const std::string& Caption() const { return caption_; }
-  void SetCaption(const std::string& Value);  // UTF-8
+  void SetCaption(std::string_view Value);  // UTF-8
 
   TColor UnvisitedColor() const { return unvisitedColor_; }
   void SetUnvisitedColor(TColor Value);

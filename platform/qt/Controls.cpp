@@ -17,10 +17,6 @@
 
 namespace {
 
-QString ToQString(const std::string& Text) {
-  return QString::fromUtf8(Text.data(), qsizetype(Text.size()));
-}
-
 // Where a control placed on Parent goes.
 QWidget* ClientOf(TControl* Parent) {
   return Parent ? Parent->GetPeer()->client.data() : nullptr;
@@ -173,7 +169,7 @@ TLabel::TLabel(TControl* Parent) : TControl(Parent) {
   Attach(std::move(peer));
 }
 
-void TLabel::SetCaption(const std::string& Value) {
+void TLabel::SetCaption(std::string_view Value) {
   caption_ = Value;
   static_cast<QLabel*>(QtWidget(this))->setText(ToQString(Value));
   Fit();
@@ -227,7 +223,7 @@ std::string TMemo::Text() const {
       .toStdString();
 }
 
-void TMemo::SetText(const std::string& Value) {
+void TMemo::SetText(std::string_view Value) {
   static_cast<QPlainTextEdit*>(QtWidget(this))->setPlainText(ToQString(Value));
 }
 
@@ -257,7 +253,7 @@ TButton::TButton(TControl* Parent) : TControl(Parent) {
   Attach(std::move(peer));
 }
 
-void TButton::SetCaption(const std::string& Value) {
+void TButton::SetCaption(std::string_view Value) {
   caption_ = Value;
   static_cast<QPushButton*>(QtWidget(this))->setText(ToQString(Value));
 }

@@ -379,9 +379,9 @@ TForm::~TForm() {
   if (QtForm* window = QtWindow(this)) window->Detach();
 }
 
-void TForm::SetCaption(const std::string& Value) {
+void TForm::SetCaption(std::string_view Value) {
   caption_ = Value;
-  QtWindow(this)->setWindowTitle(QString::fromStdString(Value));
+  QtWindow(this)->setWindowTitle(ToQString(Value));
 }
 
 void TForm::SetBorderStyle(TFormBorderStyle Value) {

@@ -13,10 +13,6 @@
 
 namespace {
 
-QString ToQString(const std::string& Text) {
-  return QString::fromUtf8(Text.data(), qsizetype(Text.size()));
-}
-
 // The window of the form that owns Component, through its owners.
 QWidget* WindowOf(const TComponent* Component) {
   for (const TComponent* c = Component; c; c = c->Owner())
@@ -67,7 +63,7 @@ void TMenuItem::Renamed() {
     peer_->action->setObjectName(name);
 }
 
-void TMenuItem::SetCaption(const std::string& Value) {
+void TMenuItem::SetCaption(std::string_view Value) {
   caption_ = Value;
   if (peer_->menu) {
     peer_->menu->setTitle(ToQString(Value));

@@ -44,7 +44,7 @@ class QtURLLabel : public QLabel {
 }  // namespace
 
 bool SystemOpenAddress(const std::string& Address) {
-  const QString address = QString::fromStdString(Address);
+  const QString address = ToQString(Address);
   const QUrl url(address, QUrl::StrictMode);
   if (address.isEmpty() || !url.isValid() || url.scheme().isEmpty())
     return false;
@@ -58,10 +58,10 @@ TRzURLLabel::TRzURLLabel(TControl* Parent) : TControl(Parent) {
   ApplyColor();
 }
 
-void TRzURLLabel::SetCaption(const std::string& Value) {
+void TRzURLLabel::SetCaption(std::string_view Value) {
   caption_ = Value;
   auto* label = static_cast<QLabel*>(QtWidget(this));
-  label->setText(QString::fromStdString(Value));
+  label->setText(ToQString(Value));
   label->resize(label->fontMetrics().horizontalAdvance(label->text()),
                 label->height());
 }

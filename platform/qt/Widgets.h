@@ -12,8 +12,10 @@
 #include <QMainWindow>
 #include <QMargins>
 #include <QPointer>
+#include <QString>
 #include <QTimer>
 #include <QWidget>
+#include <string_view>
 
 #include "platform/Controls.h"
 #include "platform/Form.h"
@@ -160,6 +162,11 @@ QMenu* QtMenu(const TMenuItem* Item);
 QMenuBar* QtMenuBar(const TMainMenu* Menu);
 // The form whose window Window is; null for any other widget.
 TForm* FormOf(const QWidget* Window);
+
+// Qt's string of a text of ours (UTF-8).
+inline QString ToQString(std::string_view Text) {
+  return QString::fromUtf8(Text.data(), qsizetype(Text.size()));
+}
 
 // Qt's face of a font of ours (its colour aside), and of a plain colour.
 QFont ToQFont(const TFont& Font);
