@@ -39,11 +39,6 @@ class TComponent : public TObject {
 
   // The component owned by this one that is named Name; null when none is.
   TComponent* FindComponent(const std::string& Name) const;
-  int ComponentCount() const { return int(owned_.size()); }
-  // The owned components in order of making. REQUIRES: 0 <= Index < count.
-  TComponent* Components(int Index) const {
-    return owned_.at(std::size_t(Index));
-  }
 
  protected:
   // Tells the toolkit's side the new name.

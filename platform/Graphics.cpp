@@ -299,9 +299,7 @@ std::shared_ptr<const TCanvas::TextBox> TCanvas::Render(const std::string& text,
     return lastText_;
   TPixels box = RasterText(text, font, paper, 1);
   TPixels device;
-  if (box.IsNull())
-    box = TPixels{};
-  else if (ratio != 1)
+  if (!box.IsNull() && ratio != 1)
     device = RasterText(text, font, paper, ratio);
   lastText_ = std::make_shared<const TextBox>(
       TextBox{text, font, paper, ratio, std::move(box), std::move(device)});
