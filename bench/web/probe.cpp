@@ -1,48 +1,47 @@
 // The game as the browser bench drives it: the real program (the application
 // object and the main window, linked against the same libraries as
-// main.cpp) with a handle for the bench on the page, globalThis.zelvoraProbe:
+// main.cpp) with a handle for the bench on the page, globalThis.zelvoraProbe
+// (probe.js, over the functions exported here):
 //
 //   start(period)  Start, then the clock at PERIOD ms: 500 (Normal speed) or
-//                  1 (Faster five times, as a player would press it); a lost
-//                  game is restarted at once (Restart), so the clock runs on
+//                  1 (Faster five times, as a player would choose it); a
+//                  lost game is restarted at once (Restart), so the clock
+//                  runs on
 //   ticks()        the board's clock ticks since the first start
 //   keys()         one character a key the window handled: 1 where the
 //                  falling piece went one column sideways, 0 where it could
 //                  not (or none fell)
 //
+// The commands are chosen through the menu's own items, as a click does.
 // Nothing here is in the key's or the clock's path but a counter and a
 // character appended; the page reads them when it asks.
-#include <emscripten/bind.h>
-#include <emscripten/val.h>
+#include <emscripten/emscripten.h>
+#include <emscripten/eventloop.h>
 
-#include <QMetaObject>
-#include <QObject>
 #include <cstdlib>
 #include <string>
 
-#include "PageProbe.h"
 #include "engine/Udiamonds.h"
 #include "platform/Application.h"
-#include "platform/qt/Widgets.h"
+#include "platform/Menus.h"
 #include "ui/UFormMain.h"
 
 namespace {
 
 double ticks = 0;
 std::string keys;
-QObject* context = nullptr;
+bool watching = false;
 
-// Wraps the board's clock: every tick counted, a lost game restarted once
-// the tick has returned.
+// Restart, once the tick that lost the game has returned.
+void Restart(void*) { FormMain->N13->Click(); }
+
+// Wraps the board's clock: every tick counted, a lost game restarted.
 void WatchClock() {
   TNotifyEvent inner = DispGroup->timer->OnTimer;
   DispGroup->timer->OnTimer = [inner](TObject* Sender) {
     inner(Sender);
     ++ticks;
-    if (!DispGroup->getrunning())
-      QMetaObject::invokeMethod(
-          context, [] { QtAction(FormMain->N13)->trigger(); },
-          Qt::QueuedConnection);
+    if (!DispGroup->getrunning()) emscripten_set_timeout(Restart, 0, nullptr);
   };
 }
 
@@ -61,35 +60,31 @@ void WatchKeys() {
   };
 }
 
-void Start(int Period) {
-  QtAction(FormMain->N2)->trigger();  // Start
-  WatchClock();
-  if (Period == 1)
-    for (int i = 0; i < 5; ++i)
-      QtAction(FormMain->N11)->trigger();  // 500 ... 1 ms
-  else
-    QtAction(FormMain->N12)->trigger();  // Normal speed, 500 ms
-}
-
-double Ticks() { return ticks; }
-std::string Keys() { return keys; }
-
 }  // namespace
 
-EMSCRIPTEN_BINDINGS(zelvora_probe) {
-  emscripten::function("probeStart", &Start);
-  emscripten::function("probeTicks", &Ticks);
-  emscripten::function("probeKeys", &Keys);
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void probe_start(int Period) {
+  FormMain->N2->Click();  // Start
+  if (!watching) WatchClock();
+  watching = true;
+  if (Period == 1)
+    for (int i = 0; i < 5; ++i) FormMain->N11->Click();  // 500 ... 1 ms
+  else
+    FormMain->N12->Click();  // Normal speed, 500 ms
 }
+
+EMSCRIPTEN_KEEPALIVE double probe_ticks() { return ticks; }
+
+EMSCRIPTEN_KEEPALIVE const char* probe_keys() { return keys.c_str(); }
+
+}  // extern "C"
 
 int main(int argc, char* argv[]) {
   TApplication application(argc, argv);
   Application->Initialize();
   Application->CreateForm(FormMain);
-  QObject object;
-  context = &object;
   WatchKeys();
-  PublishProbe();
   Application->Run();
   return 0;
 }
