@@ -1,19 +1,21 @@
 // The browser bench: what a player of the page downloads and feels, the
-// game against bare Qt for WebAssembly built the same way (bare.cpp), in
-// one run of one Debian Chromium, headless, with a fixed 800 x 600 viewport,
-// against a server on 127.0.0.1 (tools/web-serve.py, which serves the
-// build's Brotli or gzip copy of a file to a browser that takes it).
+// game against a bare page built by the same emscripten in the same build
+// (bare.cpp: a 2D canvas redrawn on a key and on a clock, nothing of the
+// game), in one run of one Debian Chromium, headless, with a fixed 800 x 600
+// viewport, against a server on 127.0.0.1 (tools/web-serve.py, which serves
+// the build's Brotli or gzip copy of a file to a browser that takes it).
 // `make bench-web` runs it:
 //
 //   node bench/web/bench.mjs [BUILD] [--runs N] [--presses N] [--loads N]
 //                            [--first-loads N] [--rate-s S] [--cpu-s S]
-//                            [--only WHAT,...]
+//                            [--soak-s S] [--only WHAT,...]
 //
 // BUILD is the web-bench preset's folder (build/web-bench); its pages are in
 // bench/web/site (CMakeLists.txt). WHAT is any of the figures below
 // (default all), taken in this order:
-//   size     the bytes a player downloads with Brotli and with gzip, split
-//            into Qt, the game's code, its fonts and the page (download.mjs)
+//   size     the bytes of everything the page's folder serves, with Brotli
+//            and with gzip, split into the game's code, its glue, its fonts
+//            and the page (download.mjs)
 //   startup  navigation to the first frame on the loopback, --loads of each
 //            page (default 7), then the same with DevTools' network domain
 //            on
@@ -23,6 +25,8 @@
 //   keys     key to screen at 500 ms and at 1 ms, --presses (default 250)
 //   rate     the clock's ticks per second at 1 ms over --rate-s (10)
 //   cpu      CPU at 500 ms over --cpu-s (30)
+//   memory   the WebAssembly memory over a soak of --soak-s (60; 600 for
+//            the ten-minute soak)
 // (measures.mjs says how each is taken.) The clock-side figures run --runs
 // times (default 3), bare then game each time, and the verdict is on the
 // median of the runs' ratios; they come from the game's probe build
@@ -37,20 +41,22 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { Browser } from './browser.mjs';
 import { measureDownload, reportDownload } from './download.mjs';
-import { measureCpu, measureFirstFrame, measureKeys, measureRate, measureStartup } from './measures.mjs';
+import {
+  measureCpu, measureFirstFrame, measureKeys, measureMemory, measureRate, measureStartup,
+} from './measures.mjs';
 import { f2, printTable } from './stats.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 
 const IN_BROWSER = {
   startup: measureStartup, first: measureFirstFrame, keys: measureKeys,
-  rate: measureRate, cpu: measureCpu,
+  rate: measureRate, cpu: measureCpu, memory: measureMemory,
 };
 const FIGURES = ['size', ...Object.keys(IN_BROWSER)];
 
 function usage(why) {
   console.error(`bench.mjs: ${why}\nusage: node bench/web/bench.mjs [BUILD] ` +
-    '[--runs N] [--presses N] [--loads N] [--first-loads N] [--rate-s S] [--cpu-s S] ' +
+    '[--runs N] [--presses N] [--loads N] [--first-loads N] [--rate-s S] [--cpu-s S] [--soak-s S] ' +
     `[--only ${FIGURES.join(',')}]`);
   process.exit(2);
 }
@@ -58,11 +64,11 @@ function usage(why) {
 function parseArgs(argv) {
   const o = {
     build: path.join(root, 'build/web-bench'), runs: 3, presses: 250,
-    loads: 7, firstLoads: 3, rateS: 10, cpuS: 30, only: new Set(FIGURES),
+    loads: 7, firstLoads: 3, rateS: 10, cpuS: 30, soakS: 60, only: new Set(FIGURES),
   };
   const counts = {
     '--runs': 'runs', '--presses': 'presses', '--loads': 'loads',
-    '--first-loads': 'firstLoads', '--rate-s': 'rateS', '--cpu-s': 'cpuS',
+    '--first-loads': 'firstLoads', '--rate-s': 'rateS', '--cpu-s': 'cpuS', '--soak-s': 'soakS',
   };
   for (let i = 0; i < argv.length; ++i) {
     const a = argv[i];
@@ -101,7 +107,7 @@ async function main() {
   const rows = [];
 
   if (o.only.has('size')) {
-    out.size = measureDownload(site, path.join(o.build, 'fonts'));
+    out.size = measureDownload(site);
     rows.push(...reportDownload(out.size, say));
   }
 
@@ -124,7 +130,7 @@ async function main() {
   out.rows = rows;
   console.log(`\nIn the browser (${out.browser || 'no browser run'}), from ${out.when}; ` +
     `load average ${out.loadBefore.map(f2).join(' ')} before, ${out.loadAfter.map(f2).join(' ')} after ` +
-    `(${os.cpus().length} cores). Each figure: the game's, bare Qt's:`);
+    `(${os.cpus().length} cores). Each figure: the game's, the bare page's:`);
   printTable(rows);
   fs.writeFileSync(path.join(o.build, 'bench-web.json'), JSON.stringify(out, null, 1));
 }

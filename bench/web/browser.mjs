@@ -11,30 +11,58 @@ import { chromiumOptions, serve } from '../../tools/web-harness.mjs';
 export const VIEWPORT = { width: 800, height: 600 };
 
 // Connections of a phone, as the DevTools protocol emulates them
-// (Network.emulateNetworkConditions): bits per second each way and the
-// latency added to every request.
+// (Network.emulateNetworkConditions): bits per second each way, the
+// latency added to every request, and the goal for the first frame (ms).
 export const NETWORKS = {
-  '10 Mbit/s': { down: 10e6, up: 5e6, latency: 40 },
-  '1.6 Mbit/s': { down: 1.6e6, up: 0.75e6, latency: 150 },
+  '10 Mbit/s': { down: 10e6, up: 5e6, latency: 40, goal: 500 },
+  '1.6 Mbit/s': { down: 1.6e6, up: 0.75e6, latency: 150, goal: 1500 },
 };
 
-// Runs in every page before its own scripts: the end of each animation
-// frame that drew (WebGL draw calls; the end is when the callback that drew
-// has returned), the keydowns (their timeStamp and when the page had them),
-// when the WebAssembly was first compiled and instantiated, and when <body
-// data-state> became running and the first frame that drew after it.
+// Runs in every page before its own scripts. The program draws with a 2D
+// canvas, in the page's own tasks (a key's handler, a clock's callback or
+// an animation frame): what it draws reaches the screen with the next frame
+// the browser renders. So every draw on a canvas asks for the end of that
+// frame: a callback of the next animation frame (or, for a draw made in
+// one, the frame being made), which posts a message; the message comes in
+// the first task after the frame's rendering, which is the frame's end as a
+// page can see it. Recorded:
+//   draws     when the program drew on its main window's picture (the
+//             canvas inside div.image[data-name=Image1] of the form with
+//             role=application), each call
+//   frames    the end of each frame that followed a draw on any canvas, and
+//   starts    the start of that frame's callback
+//   keys, had the keydowns of Left and Right: their timeStamp and when the
+//             page had them (its first listener)
+//   compiled, instantiated  when the WebAssembly was first compiled and
+//             instantiated; memory the program's WebAssembly.Memory
+//   running   when <body data-state> became running
+//   window    when the main window's element was first seen in #screen
+//             (at the latest when its picture was drawn there)
+//   picture   when its picture canvas was first drawn
+//   first     the first frame: the end of the first frame rendered once the
+//             page runs, the main window's element is in #screen and its
+//             picture has been drawn, the same test for every program
 function pageProbe() {
   const rec = {
-    frames: [], starts: [], draws: [], keys: [], had: [], handled: [],
-    compiled: null, instantiated: null, running: null, first: null,
+    frames: [], starts: [], draws: [], keys: [], had: [],
+    compiled: null, instantiated: null, memory: null,
+    running: null, window: null, picture: null, first: null,
   };
   Object.defineProperty(window, '__bench', { value: rec });
+  const findMemory = (where) => {
+    if (rec.memory || !where || typeof where !== 'object') return;
+    for (const v of Object.values(where))
+      if (v instanceof WebAssembly.Memory) rec.memory = v;
+  };
   const settled = (name, key) => {
     const inner = WebAssembly[name];
     if (typeof inner !== 'function') return;
-    WebAssembly[name] = function () {
+    WebAssembly[name] = function (source, imports) {
+      if (imports) findMemory(imports.env);
       return inner.apply(this, arguments).then((result) => {
         if (rec[key] === null) rec[key] = performance.now();
+        const instance = result instanceof WebAssembly.Instance ? result : result.instance;
+        if (instance) findMemory(instance.exports);
         return result;
       });
     };
@@ -42,35 +70,85 @@ function pageProbe() {
   settled('compileStreaming', 'compiled');
   settled('compile', 'compiled');
   settled('instantiate', 'instantiated');
-  let burst = 0;
-  // When the animation frame callback running now began.
-  let callback = 0;
+  settled('instantiateStreaming', 'instantiated');
+
+  // Whether an animation frame's callback runs now, and when it began.
+  let inFrame = false, callback = 0;
   const raf = window.requestAnimationFrame;
   window.requestAnimationFrame = function (fn) {
     return raf.call(this, (t) => {
+      const outer = inFrame;
+      inFrame = true;
       callback = performance.now();
-      return fn(t);
+      try {
+        return fn(t);
+      } finally {
+        inFrame = outer;
+      }
     });
   };
-  const end = () => {
+  const channel = new MessageChannel();
+  let pending = false, frameStart = 0, firstPending = false;
+  channel.port1.onmessage = () => {
     const t = performance.now();
-    rec.frames.push(t);
-    rec.draws.push(burst);
-    burst = 0;
-    if (rec.running !== null && rec.first === null) rec.first = t;
+    if (pending) {
+      pending = false;
+      rec.frames.push(t);
+      rec.starts.push(frameStart);
+    }
+    if (firstPending && rec.first === null) rec.first = t;
   };
-  for (const C of [window.WebGLRenderingContext, window.WebGL2RenderingContext]) {
-    if (!C) continue;
-    for (const name of ['drawArrays', 'drawElements', 'drawArraysInstanced',
-      'drawElementsInstanced', 'drawRangeElements']) {
+  // The end of the frame that shows what was just drawn, or of the next.
+  const frameEnd = (what) => {
+    if (what === 'draw') {
+      if (pending) return;
+      pending = true;
+    } else firstPending = true;
+    if (inFrame) {
+      frameStart = callback;
+      channel.port2.postMessage(0);
+    } else {
+      raf.call(window, () => {
+        frameStart = performance.now();
+        channel.port2.postMessage(0);
+      });
+    }
+  };
+  const ready = () => {
+    if (rec.first === null && !firstPending && rec.running !== null && rec.window !== null &&
+        rec.picture !== null) frameEnd('first');
+  };
+  const PICTURE = '#screen [role=application] [data-name=Image1] canvas';
+  const pictures = new WeakMap();
+  const isPicture = (canvas) => {
+    let v = pictures.get(canvas);
+    if (v === undefined || !v) {
+      v = !!(canvas.isConnected && canvas.matches && canvas.matches(PICTURE));
+      pictures.set(canvas, v);
+    }
+    return v;
+  };
+  const C = window.CanvasRenderingContext2D;
+  if (C) {
+    for (const name of ['putImageData', 'drawImage', 'fillRect', 'clearRect', 'strokeRect',
+      'fillText', 'strokeText', 'fill', 'stroke']) {
       const inner = C.prototype[name];
       if (typeof inner !== 'function') continue;
       C.prototype[name] = function () {
-        if (burst++ === 0) {
-          rec.starts.push(callback);
-          queueMicrotask(end);
+        const r = inner.apply(this, arguments);
+        if (isPicture(this.canvas)) {
+          const t = performance.now();
+          rec.draws.push(t);
+          // A picture drawn in #screen: its window is there (the
+          // observer below hears of it only once the task ends).
+          if (rec.window === null) rec.window = t;
+          if (rec.picture === null) {
+            rec.picture = t;
+            ready();
+          }
         }
-        return inner.apply(this, arguments);
+        frameEnd('draw');
+        return r;
       };
     }
   }
@@ -79,14 +157,13 @@ function pageProbe() {
     rec.keys.push(e.timeStamp);
     rec.had.push(performance.now());
   }, true);
-  // After the program's own handler on the canvas.
-  window.addEventListener('keydown', (e) => {
-    if (e.key === 'ArrowLeft' || e.key === 'ArrowRight') rec.handled.push(performance.now());
-  });
   new MutationObserver(() => {
     if (rec.running === null && document.body && document.body.dataset.state === 'running')
       rec.running = performance.now();
-  }).observe(document, { subtree: true, attributes: true, attributeFilter: ['data-state'] });
+    if (rec.window === null && document.querySelector('#screen [role=application]'))
+      rec.window = performance.now();
+    ready();
+  }).observe(document, { subtree: true, childList: true, attributes: true, attributeFilter: ['data-state'] });
 }
 
 // /proc/PID/stat of every process: its parent and its CPU ticks (user and

@@ -1,5 +1,5 @@
 // The figures taken in the browser, a function each, every one the game
-// beside bare Qt in the same browser, one right after the other. Each takes
+// beside the bare page in the same browser, one right after the other. Each takes
 // the Browser (browser.mjs), the options (bench.mjs) and a function that
 // prints a line of progress, and resolves to { data, rows }: its raw
 // figures for the JSON and its rows of the table.
@@ -7,18 +7,22 @@
 // The pages are folders of the site (CMakeLists.txt): zelvora (the game as
 // shipped), probe (the game with a handle for the bench) and bare.
 import { NETWORKS } from './browser.mjs';
-import { f2, median, ms, pct, percentile, random, ratio, row, sleep, verdict } from './stats.mjs';
+import { f2, kB, median, ms, pct, percentile, random, ratio, row, sleep, verdict } from './stats.mjs';
 
 // A page's start, in ms from navigation (the document's time origin): the
 // page's script begun (its mark "page.js"), the WebAssembly's request made
 // (its fetch called) and its response ended, compiled, instantiated, the
-// page running (the program's main() has returned and the page shows its
-// canvas) and the end of the first frame that drew after that.
-const LEGS = ['script', 'requested', 'downloaded', 'compiled', 'instantiated', 'running', 'first'];
+// main window's element in #screen and its picture first drawn (both in
+// the program's main()), the page running (main() has returned and the page
+// shows #screen) and the first frame: the end of the first frame the
+// browser rendered with all of that (browser.mjs).
+const LEGS = ['script', 'requested', 'downloaded', 'compiled', 'instantiated', 'window',
+  'picture', 'running', 'first'];
 const LEG_NAMES = {
   script: "the page's script", requested: 'WebAssembly requested',
   downloaded: 'WebAssembly downloaded', compiled: 'compiled', instantiated: 'instantiated',
-  running: 'running (main() done)', first: 'first frame',
+  window: 'window in #screen', picture: 'picture drawn', running: 'running (main() done)',
+  first: 'first frame',
 };
 
 function timeline(page) {
@@ -30,6 +34,8 @@ function timeline(page) {
       downloaded: wasm?.responseEnd ?? null,
       compiled: window.__bench.compiled,
       instantiated: window.__bench.instantiated,
+      window: window.__bench.window,
+      picture: window.__bench.picture,
       running: window.__bench.running,
       first: window.__bench.first,
     };
@@ -78,8 +84,8 @@ export async function measureStartup(b, o, say) {
     say(`start-up ${how}, game / bare: ${legLine(legMedians(game), legMedians(bare))}`);
     data[watched ? 'watched' : 'plain'] = { bare, game };
     const title = `navigation to first frame, ${how} (${o.loads} loads)`;
-    const all = startRows(title, game, bare, watched ? '' : '≤ 1.2 ×, < 1 s',
-      (g, bf) => (watched ? '' : verdict(g / bf <= 1.2 && g < 1000)));
+    const all = startRows(title, game, bare, watched ? '' : '≤ 150 ms',
+      (g) => (watched ? '' : verdict(g <= 150)));
     // As a player loads it, every leg; with the domain on, the total alone.
     rows.push(...(watched ? all.slice(0, 1) : all));
   }
@@ -135,13 +141,16 @@ export async function measureFirstFrame(b, o, say) {
       const bytes = (v) => median(v.map((x) => x.bytes));
       say(`first frame at ${name}, game / bare: ${legLine(legMedians(game), legMedians(bare))} ` +
         `(first frames ${game.map((x) => f2(x.first)).join(', ')} / ${bare.map((x) => f2(x.first)).join(', ')}); ` +
-        `over the wire ${(bytes(game) / 1e6).toFixed(3)} / ${(bytes(bare) / 1e6).toFixed(3)} MB; ` +
+        `over the wire ${kB(bytes(game))} / ${kB(bytes(bare))}; ` +
         `the service worker had kept ${game.map((x) => x.kept.length).join(', ')} / ` +
         `${bare.map((x) => x.kept.length).join(', ')} files by then` +
         (game.some((x) => x.kept.includes('zelvora.wasm')) ? ', zelvora.wasm among them' : ''));
-      const tenMbit = net === '10 Mbit/s';
+      // The goals are for Brotli, which every common host serves; gzip is
+      // for information.
+      const goal = encoding === 'br' ? network.goal : 0;
       const title = `first frame at ${name} (${o.firstLoads} loads)`;
-      const all = startRows(title, game, bare, tenMbit ? '≤ 2.5 s' : '', (g) => (tenMbit ? verdict(g <= 2500) : ''));
+      const all = startRows(title, game, bare, goal ? `≤ ${goal / 1000} s` : '',
+        (g) => (goal ? verdict(g <= goal) : ''));
       // The legs of the Brotli loads; of the gzip loads, the download alone.
       rows.push(...(encoding === 'br' ? all : all.slice(0, 2)));
     }
@@ -152,8 +161,9 @@ export async function measureFirstFrame(b, o, say) {
 // One key-to-screen run of PROGRAM with its clock at PERIOD ms: Left and
 // Right alternately, 20 ... 80 ms apart (seeded), --presses of them, 1 s
 // after the clock started; each timed from the keydown's timeStamp to the
-// end of the first frame that drew after the program had the key. Presses
-// that moved no piece are left out.
+// end of the first frame rendered after the program's first draw on its
+// picture once the page had the key (browser.mjs). Presses that moved no
+// piece are left out.
 async function keyRun(b, o, program, period, seed) {
   const opened = await b.open(program, { serviceWorkers: 'block' });
   const { page } = opened;
@@ -170,7 +180,7 @@ async function keyRun(b, o, program, period, seed) {
   const r = await page.evaluate(() => ({
     keys: window.__bench.keys, had: window.__bench.had,
     frames: window.__bench.frames, starts: window.__bench.starts,
-    handled: window.__bench.handled,
+    draws: window.__bench.draws,
     moved: window.zelvoraProbe.keys(),
   }));
   await b.close(opened);
@@ -178,25 +188,30 @@ async function keyRun(b, o, program, period, seed) {
     throw new Error(`${program}: the page saw ${r.keys.length} keydowns, the program ${r.moved.length}`);
   const times = [];
   // Where the time went: the browser's input (timeStamp to the page's
-  // first listener), the program's handling of the key (to the page's
-  // last listener), the wait for the animation frame (to the start of the
-  // callback that drew) and that callback (to its end).
+  // first listener), the program's handling of the key (to its first draw
+  // on the picture after it), the wait for the frame (to the start of the
+  // animation frame callback that rendered it) and that frame (to its end).
   const input = [], handle = [], wait = [], draw = [];
   let unmoved = 0, lost = 0;
-  let f = 0;
+  let d = 0, f = 0;
   for (let i = 0; i < r.keys.length; ++i) {
     if (r.moved[i] !== '1') {
       ++unmoved;
       continue;
     }
-    while (f < r.frames.length && r.frames[f] <= r.had[i]) ++f;
+    while (d < r.draws.length && r.draws[d] < r.had[i]) ++d;
+    if (d === r.draws.length) {
+      ++lost;
+      continue;
+    }
+    while (f < r.frames.length && r.frames[f] < r.draws[d]) ++f;
     if (f === r.frames.length || r.frames[f] - r.keys[i] > 1000) ++lost;
     else {
       times.push(r.frames[f] - r.keys[i]);
       input.push(r.had[i] - r.keys[i]);
-      handle.push(r.handled[i] - r.had[i]);
-      wait.push(r.starts[f] - r.handled[i]);
-      draw.push(r.frames[f] - r.starts[f]);
+      handle.push(r.draws[d] - r.had[i]);
+      wait.push(Math.max(0, r.starts[f] - r.draws[d]));
+      draw.push(r.frames[f] - Math.max(r.starts[f], r.draws[d]));
     }
   }
   return {
@@ -220,14 +235,14 @@ export async function measureKeys(b, o, say) {
       say(`keys at ${period} ms, run ${i + 1}: median ${f2(game.median)} / ${f2(bare.median)} ms, ` +
         `p90 ${f2(game.p90)} / ${f2(bare.p90)}, p99 ${f2(game.p99)} / ${f2(bare.p99)}; ` +
         `seen ${game.seen} / ${bare.seen}, unmoved ${game.unmoved}, lost ${game.lost} / ${bare.lost}; ` +
-        `medians of input ${legs('input')}, handling ${legs('handle')}, ` +
+        `medians of input ${legs('input')}, handling to the draw ${legs('handle')}, ` +
         `wait for the frame ${legs('wait')}, frame ${legs('draw')} ms`);
       runs.push({ bare, game });
     }
     data[period] = runs;
     for (const q of ['median', 'p90', 'p99']) {
       const r = median(runs.map((x) => x.game[q] / x.bare[q]));
-      const goal = period === 500 ? { median: 1.1, p99: 1.25 }[q] : undefined;
+      const goal = period === 500 && q !== 'p90' ? 1.1 : undefined;
       rows.push(row(`key to screen at ${period} ms, ${q}`,
         ms(median(runs.map((x) => x.game[q]))), ms(median(runs.map((x) => x.bare[q]))),
         ratio(r), goal ? `≤ ${goal} ×` : '', goal ? verdict(r <= goal) : ''));
@@ -303,10 +318,57 @@ export async function measureCpu(b, o, say) {
   const rows = [];
   for (const [k, label] of [['browser', 'whole browser'], ['main', "page's main thread"]]) {
     const diff = median(runs.map((x) => x.game[k] - x.bare[k]));
-    const whole = k === 'browser';
     rows.push(row(`CPU at 500 ms (${o.cpuS} s), ${label}`, pct(median(runs.map((x) => x.game[k]))),
-      pct(median(runs.map((x) => x.bare[k]))), (diff >= 0 ? '+' : '') + pct(diff),
-      whole ? '≤ bare + 0.1 %' : '', whole ? verdict(diff <= 0.001) : ''));
+      pct(median(runs.map((x) => x.bare[k]))), (diff >= 0 ? '+' : '') + pct(diff)));
   }
   return { data: runs, rows };
+}
+
+// The program's WebAssembly memory (its buffer's byteLength, which only
+// grows) over a soak of --soak-s: the game's probe started at 1 ms (the
+// busiest clock, a lost game restarted at once) with a Left or Right every
+// 100 ms, sampled each second; bare the same. The memory is "flat" when it
+// did not grow after the first tenth of the soak (at least 5 s), so that
+// the program's start and its first game may settle what they need.
+async function memoryRun(b, o, program) {
+  const opened = await b.open(program, { serviceWorkers: 'block' });
+  const { page } = opened;
+  const bytes = () => page.evaluate(() => window.__bench.memory ? window.__bench.memory.buffer.byteLength : null);
+  const atStart = await bytes();
+  if (atStart === null) throw new Error(`${program}/: no WebAssembly.Memory seen`);
+  await page.evaluate(() => window.zelvoraProbe.start(1));
+  const samples = [];
+  const settle = Math.max(5, o.soakS / 10);
+  const t0 = Date.now();
+  let k = 0;
+  while (Date.now() - t0 < o.soakS * 1000) {
+    const key = k++ % 2 ? 'ArrowRight' : 'ArrowLeft';
+    await page.keyboard.down(key);
+    await page.keyboard.up(key);
+    await sleep(100);
+    if (samples.length === 0 || Date.now() - t0 >= samples.length * 1000)
+      samples.push({ s: (Date.now() - t0) / 1000, bytes: await bytes() });
+  }
+  const ticks = await page.evaluate(() => window.zelvoraProbe.ticks());
+  await b.close(opened);
+  const settled = samples.filter((x) => x.s <= settle).at(-1).bytes;
+  const end = samples.at(-1).bytes;
+  return { atStart, settled, end, grew: end - settled, ticks, keys: k, samples };
+}
+
+const MiB = (n) => (n / 2 ** 20).toFixed(2) + ' MiB';
+
+export async function measureMemory(b, o, say) {
+  const bare = await memoryRun(b, o, 'bare');
+  const game = await memoryRun(b, o, 'probe');
+  say(`WebAssembly memory over ${o.soakS} s, game / bare: at the start ${MiB(game.atStart)} / ` +
+    `${MiB(bare.atStart)}, settled ${MiB(game.settled)} / ${MiB(bare.settled)}, at the end ` +
+    `${MiB(game.end)} / ${MiB(bare.end)}; ${game.ticks} / ${bare.ticks} ticks, ${game.keys} / ${bare.keys} keys`);
+  const flat = (x) => (x.grew === 0 ? 'flat' : `grew ${MiB(x.grew)}`);
+  return {
+    data: { bare, game },
+    rows: [row(`WebAssembly memory, ${o.soakS} s soak at 1 ms (end; after settling)`,
+      `${MiB(game.end)}, ${flat(game)}`, `${MiB(bare.end)}, ${flat(bare)}`,
+      ratio(game.end / bare.end), '≤ 16 MiB, flat', verdict(game.end <= 16 * 2 ** 20 && game.grew === 0))],
+  };
 }

@@ -38,9 +38,8 @@ export const f2 = (x) => (Number.isFinite(x) ? x.toFixed(2) : '—');
 export const ms = (x) => f2(x) + ' ms';
 export const ratio = (x) => f2(x) + ' ×';
 export const pct = (x) => (Number.isFinite(x) ? (x * 100).toFixed(3) + ' %' : '—');
-// Sizes in decimal kilobytes and megabytes, the units of the size goals.
+// Sizes in decimal kilobytes, the unit of the size goal.
 export const kB = (n) => (n / 1000).toFixed(1) + ' kB';
-export const MB = (n) => (n / 1e6).toFixed(3) + ' MB';
 
 export function verdict(ok) {
   return ok ? 'met' : 'NOT MET';
