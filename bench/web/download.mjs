@@ -1,29 +1,22 @@
-// What a player downloads: the files of each page's folder as a host that
-// serves compressed files sends them, with Brotli and with gzip, split into
-// Qt, the game's own code, its fonts and the page around them; and the
-// sections of each program's WebAssembly, to show where its bytes are.
+// What a player downloads: every file of each page's folder as a host
+// that serves compressed files sends them, with Brotli and with gzip, split
+// into the program's code (zelvora.wasm), its glue (zelvora.js), its fonts
+// (fonts/*.woff2) and the page (every other file: the document, its style
+// and script, the service worker, the manifest and icons); and the sections
+// of each program's WebAssembly, to show where its bytes are.
 //
 // A file is counted as served: the build's compressed copy beside it
 // (NAME.br, NAME.gz: Brotli quality 11 and gzip -9, tools/web-page.py) where
 // there is one, else compressed here at the same levels, or as it is when
-// that is no smaller (an image). The split:
-//   page       every file of the folder but the program and the copies
-//   fonts      the subset faces (the build's fonts folder), each compressed
-//              alone: the programs carry them inside their WebAssembly
-//   Qt         the bare page's program (bare.cpp, with the same fonts) less
-//              the fonts
-//   game code  the game's program less the bare page's
-// Compressed sizes do not add up exactly (a font inside the WebAssembly is
-// compressed along with its neighbours), so the split is an estimate; the
-// totals are the bytes served.
+// that is no smaller (an image, a WOFF2 font, compressed already).
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import { MB, kB, ratio, row, verdict } from './stats.mjs';
+import { kB, ratio, row, verdict } from './stats.mjs';
 
-const PROGRAM = ['zelvora.wasm', 'zelvora.js'];
 const ENCODINGS = { brotli: '.br', gzip: '.gz' };
 const KINDS = ['raw', 'brotli', 'gzip'];
+const PARTS = ['code', 'glue', 'fonts', 'page'];
 
 function packed(bytes) {
   return {
@@ -55,24 +48,28 @@ function add(a, b) {
   for (const k of KINDS) s[k] = a[k] + b[k];
   return s;
 }
-function minus(a, b) {
-  const s = zero();
-  for (const k of KINDS) s[k] = a[k] - b[k];
-  return s;
-}
-const sum = (files) => files.reduce((s, f) => add(s, served(f)), zero());
 
-// The files of a page folder: { program: [...], page: [...] } (paths).
-function folderFiles(folder) {
-  const names = fs.readdirSync(folder)
+// Which part of the download a file of the folder (its path inside) is.
+function part(name) {
+  if (name === 'zelvora.wasm') return 'code';
+  if (name === 'zelvora.js') return 'glue';
+  if (name.startsWith('fonts/')) return 'fonts';
+  return 'page';
+}
+
+// A page folder served: each file (its path inside the folder, the
+// compressed copies aside) as served, each part's sum and the total.
+function folder(dir) {
+  const names = fs.readdirSync(dir, { recursive: true })
+    .filter((n) => fs.statSync(path.join(dir, n)).isFile())
     .filter((n) => !Object.values(ENCODINGS).some((suffix) => n.endsWith(suffix)))
     .sort();
-  for (const n of PROGRAM)
-    if (!names.includes(n)) throw new Error(`${folder} holds no ${n}`);
-  return {
-    program: PROGRAM.map((n) => path.join(folder, n)),
-    page: names.filter((n) => !PROGRAM.includes(n)).map((n) => path.join(folder, n)),
-  };
+  for (const n of ['zelvora.wasm', 'zelvora.js', 'index.html'])
+    if (!names.includes(n)) throw new Error(`${dir} holds no ${n}`);
+  const files = Object.fromEntries(names.map((n) => [n, served(path.join(dir, n))]));
+  const parts = Object.fromEntries(PARTS.map((p) => [p, zero()]));
+  for (const [n, v] of Object.entries(files)) parts[part(n)] = add(parts[part(n)], v);
+  return { files, parts, total: Object.values(parts).reduce(add, zero()) };
 }
 
 const SECTION_NAMES = ['custom', 'type', 'import', 'function', 'table', 'memory',
@@ -128,28 +125,11 @@ export function wasmSections(file) {
   return out;
 }
 
-// Sizes of the game's folder and the bare page's, and the split.
-export function measureDownload(site, fontDir) {
-  const game = folderFiles(path.join(site, 'zelvora'));
-  const bare = folderFiles(path.join(site, 'bare'));
-  const fontFiles = fs.readdirSync(fontDir).filter((f) => f.endsWith('.ttf')).sort();
-  if (!fontFiles.length) throw new Error(`no fonts in ${fontDir}`);
-  const fonts = {};
-  for (const f of fontFiles) {
-    const bytes = fs.readFileSync(path.join(fontDir, f));
-    fonts[f] = { raw: bytes.length, ...packed(bytes) };
-  }
-  const font = Object.values(fonts).reduce(add, zero());
-  const page = sum(game.page);
-  const gameProgram = sum(game.program);
-  const bareProgram = sum(bare.program);
-  const files = {};
-  for (const f of [...game.page, ...game.program]) files[path.basename(f)] = served(f);
-  for (const f of bare.program) files['bare ' + path.basename(f)] = served(f);
+// Sizes of the game's folder and the bare page's.
+export function measureDownload(site) {
   return {
-    page, fonts: font, qt: minus(bareProgram, font), code: minus(gameProgram, bareProgram),
-    total: add(page, gameProgram), bare: add(sum(bare.page), bareProgram),
-    fontFiles: fonts, files,
+    game: folder(path.join(site, 'zelvora')),
+    bare: folder(path.join(site, 'bare')),
     sections: {
       game: wasmSections(path.join(site, 'zelvora/zelvora.wasm')),
       bare: wasmSections(path.join(site, 'bare/zelvora.wasm')),
@@ -157,30 +137,32 @@ export function measureDownload(site, fontDir) {
   };
 }
 
-// The split and the sections, printed; the rows of the table.
+const PART_NAMES = {
+  code: 'the program (zelvora.wasm)', glue: 'its glue (zelvora.js)', fonts: 'the fonts',
+  page: 'the page',
+};
+
+// The parts, files and sections, printed; the rows of the table.
 export function reportDownload(s, say) {
   const cell = (v) => `${kB(v.raw).padStart(11)} ${kB(v.brotli).padStart(11)} ${kB(v.gzip).padStart(11)}`;
-  say(`Download, ${'raw'.padStart(11)} ${'Brotli'.padStart(11)} ${'gzip'.padStart(11)}:`);
-  for (const [name, v] of Object.entries({
-    page: s.page, fonts: s.fonts, Qt: s.qt, 'game code': s.code,
-    'game total': s.total, 'bare total': s.bare,
-  })) say(`  ${name.padEnd(24)} ${cell(v)}`);
-  for (const [name, v] of Object.entries({ ...s.files, ...s.fontFiles }))
-    say(`  ${name.padEnd(24)} ${cell(v)}`);
+  say(`Download, game then bare, ${'raw'.padStart(11)} ${'Brotli'.padStart(11)} ${'gzip'.padStart(11)}:`);
+  for (const [who, f] of [['game', s.game], ['bare', s.bare]]) {
+    for (const p of PARTS) say(`  ${who} ${PART_NAMES[p].padEnd(28)} ${cell(f.parts[p])}`);
+    say(`  ${who} ${'total'.padEnd(28)} ${cell(f.total)}`);
+  }
+  for (const [name, v] of Object.entries(s.game.files)) say(`  ${name.padEnd(33)} ${cell(v)}`);
   say('WebAssembly sections, game / bare:');
   for (const name of Object.keys({ ...s.sections.game, ...s.sections.bare }))
     say(`  ${name.padEnd(24)} ${kB(s.sections.game[name] || 0).padStart(11)} ${kB(s.sections.bare[name] || 0).padStart(11)}`);
 
-  const own = add(s.code, s.fonts);
+  const g = s.game.total, b = s.bare.total;
   return [
-    row('download, Brotli', MB(s.total.brotli), MB(s.bare.brotli), ratio(s.total.brotli / s.bare.brotli),
-      '≤ 1.6 MB', verdict(s.total.brotli <= 1.6e6)),
-    row('download, gzip -9', MB(s.total.gzip), MB(s.bare.gzip), ratio(s.total.gzip / s.bare.gzip),
-      '≤ 2.0 MB', verdict(s.total.gzip <= 2.0e6)),
-    row('download, raw', MB(s.total.raw), MB(s.bare.raw), ratio(s.total.raw / s.bare.raw)),
-    row('  of which Qt, Brotli / gzip', `${kB(s.qt.brotli)} / ${kB(s.qt.gzip)}`),
-    row('  game code + fonts, Brotli / gzip', `${kB(own.brotli)} / ${kB(own.gzip)}`, '', '',
-      '< 150 kB', verdict(own.brotli < 150e3 && own.gzip < 150e3)),
-    row('  page, Brotli / gzip', `${kB(s.page.brotli)} / ${kB(s.page.gzip)}`),
+    row("everything the page's folder serves, Brotli", kB(g.brotli), kB(b.brotli), ratio(g.brotli / b.brotli),
+      '≤ 150 kB', verdict(g.brotli <= 150e3)),
+    row('  the same, gzip -9', kB(g.gzip), kB(b.gzip), ratio(g.gzip / b.gzip)),
+    row('  the same, raw', kB(g.raw), kB(b.raw), ratio(g.raw / b.raw)),
+    ...PARTS.map((p) => row(`  of which ${PART_NAMES[p]}, Brotli / gzip`,
+      `${kB(s.game.parts[p].brotli)} / ${kB(s.game.parts[p].gzip)}`,
+      `${kB(s.bare.parts[p].brotli)} / ${kB(s.bare.parts[p].gzip)}`)),
   ];
 }

@@ -1,17 +1,16 @@
 // Where the bytes of a WebAssembly program are: its sections, its largest
-// functions and its functions summed by library (the prefix of their names),
-// read from a build that kept its function names (the web-bench preset's
-// target bench_web_names: the game linked again with --profiling-funcs,
-// otherwise as shipped).
+// functions and its functions summed by library or class (the prefix of
+// their names), read from a build that kept its function names (the
+// web-bench preset's target bench_web_names: the game linked again with
+// --profiling-funcs, otherwise as shipped).
 //
 //   node bench/web/wasm-parts.mjs FILE.wasm [--top N]
 //
 // A function's size is its body in the code section. Names are demangled
 // with llvm-cxxfilt when it is there. The groups, by the start of a name:
-// Qt's classes each by the class (QString, QWidget...), HarfBuzz (hb_),
-// FreeType (FT_, ft_, tt_...), libpng, zlib, PCRE2, the C++ runtime (std::,
-// __), Emscripten's, the game's classes (T...), the other lower-case names
-// (Qt's painting functions, FreeType's modules, libc...) and the rest.
+// the C++ runtime (std::, __), Emscripten's, the game's classes each by the
+// class (T...), the other lower-case names (libc, the game's free
+// functions), the unnamed and the rest.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import { WasmReader, wasmSections } from './download.mjs';
@@ -87,17 +86,12 @@ function demangle(names) {
 
 // The library a (demangled) function belongs to.
 function group(name) {
-  const m = name.match(/^(?:[\w:<>, ]+ )?(?:\(anonymous namespace\)::)?(Q[A-Z]\w*|hb_\w+?_|FT_|TT_|tt_|ft_|cff_|ps_|af_|sfnt_|png_|z_|deflate|inflate|pcre2_|std::|__cxxabiv1|__|emscripten|T[A-Z]\w*)/);
-  if (!m) return /^[a-z_]/.test(name) ? 'lower-case names (Qt\'s painting, FreeType, libc…)' : 'other';
+  if (/^function \d+$/.test(name)) return 'unnamed';
+  const m = name.match(/^(?:[\w:<>, ]+ )?(?:\(anonymous namespace\)::)?(std::|__cxxabiv1|__|emscripten|T[A-Z]\w*)/);
+  if (!m) return /^[a-z_]/.test(name) ? 'lower-case names (libc, free functions)' : 'other';
   const g = m[1];
-  if (g.startsWith('hb_')) return 'HarfBuzz (hb_)';
-  if (/^(FT_|TT_|tt_|ft_|cff_|ps_|af_|sfnt_)/.test(g)) return 'FreeType';
-  if (g.startsWith('png_')) return 'libpng';
-  if (/^(z_|deflate|inflate)/.test(g)) return 'zlib';
-  if (g.startsWith('pcre2_')) return 'PCRE2';
   if (g === 'std::' || g.startsWith('__')) return 'C++ runtime (std::, __)';
   if (g.startsWith('emscripten')) return 'Emscripten';
-  if (/^T[A-Z]/.test(g)) return 'the game (T…)';
   return g;
 }
 
