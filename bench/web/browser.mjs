@@ -72,14 +72,16 @@ function pageProbe() {
   settled('instantiate', 'instantiated');
   settled('instantiateStreaming', 'instantiated');
 
-  // Whether an animation frame's callback runs now, and when it began.
-  let inFrame = false, callback = 0;
+  // Whether an animation frame's callback runs now, when it began and the
+  // frame's own time (the same for every callback of a frame).
+  let inFrame = false, callback = 0, frame = -1;
   const raf = window.requestAnimationFrame;
   window.requestAnimationFrame = function (fn) {
     return raf.call(this, (t) => {
       const outer = inFrame;
       inFrame = true;
       callback = performance.now();
+      frame = t;
       try {
         return fn(t);
       } finally {
@@ -87,36 +89,45 @@ function pageProbe() {
       }
     });
   };
+  // A frame's end: a message posted while the frame is made, which comes
+  // once it is rendered. Its data: when the frame's callbacks began, and
+  // whether it is the first frame's.
   const channel = new MessageChannel();
-  let pending = false, frameStart = 0, firstPending = false;
-  channel.port1.onmessage = () => {
+  channel.port1.onmessage = (e) => {
     const t = performance.now();
-    if (pending) {
-      pending = false;
+    const { start, first } = e.data;
+    if (first) {
+      if (rec.first === null) rec.first = t;
+    } else if (rec.starts.at(-1) !== start) {
       rec.frames.push(t);
-      rec.starts.push(frameStart);
+      rec.starts.push(start);
     }
-    if (firstPending && rec.first === null) rec.first = t;
   };
-  // The end of the frame that shows what was just drawn, or of the next.
-  const frameEnd = (what) => {
-    if (what === 'draw') {
-      if (pending) return;
-      pending = true;
-    } else firstPending = true;
+  // The end of the frame that will show what was just drawn: the frame
+  // being made when the draw is made in one, else the next. A frame asked
+  // for is asked for once, until its callbacks run: a draw after that
+  // shows in the frame after it.
+  let requested = false, postedFor = -1, firstPending = false;
+  const frameEnd = (first) => {
     if (inFrame) {
-      frameStart = callback;
-      channel.port2.postMessage(0);
-    } else {
+      if (!first && postedFor === frame) return;
+      if (!first) postedFor = frame;
+      channel.port2.postMessage({ start: callback, first });
+    } else if (first || !requested) {
+      if (!first) requested = true;
       raf.call(window, () => {
-        frameStart = performance.now();
-        channel.port2.postMessage(0);
+        const start = performance.now();
+        if (!first) requested = false;
+        channel.port2.postMessage({ start, first });
       });
     }
   };
   const ready = () => {
     if (rec.first === null && !firstPending && rec.running !== null && rec.window !== null &&
-        rec.picture !== null) frameEnd('first');
+        rec.picture !== null) {
+      firstPending = true;
+      frameEnd(true);
+    }
   };
   const PICTURE = '#screen [role=application] [data-name=Image1] canvas';
   const pictures = new WeakMap();
@@ -147,7 +158,7 @@ function pageProbe() {
             ready();
           }
         }
-        frameEnd('draw');
+        frameEnd(false);
         return r;
       };
     }

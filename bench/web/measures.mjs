@@ -7,7 +7,9 @@
 // The pages are folders of the site (CMakeLists.txt): zelvora (the game as
 // shipped), probe (the game with a handle for the bench) and bare.
 import { NETWORKS } from './browser.mjs';
-import { f2, kB, median, ms, pct, percentile, random, ratio, row, sleep, verdict } from './stats.mjs';
+import {
+  f2, kB, keysToScreen, median, ms, pct, percentile, random, ratio, row, sleep, verdict,
+} from './stats.mjs';
 
 // A page's start, in ms from navigation (the document's time origin): the
 // page's script begun (its mark "page.js"), the WebAssembly's request made
@@ -160,10 +162,7 @@ export async function measureFirstFrame(b, o, say) {
 
 // One key-to-screen run of PROGRAM with its clock at PERIOD ms: Left and
 // Right alternately, 20 ... 80 ms apart (seeded), --presses of them, 1 s
-// after the clock started; each timed from the keydown's timeStamp to the
-// end of the first frame rendered after the program's first draw on its
-// picture once the page had the key (browser.mjs). Presses that moved no
-// piece are left out.
+// after the clock started; each timed by keysToScreen() (stats.mjs).
 async function keyRun(b, o, program, period, seed) {
   const opened = await b.open(program, { serviceWorkers: 'block' });
   const { page } = opened;
@@ -186,38 +185,11 @@ async function keyRun(b, o, program, period, seed) {
   await b.close(opened);
   if (r.moved.length !== r.keys.length)
     throw new Error(`${program}: the page saw ${r.keys.length} keydowns, the program ${r.moved.length}`);
-  const times = [];
-  // Where the time went: the browser's input (timeStamp to the page's
-  // first listener), the program's handling of the key (to its first draw
-  // on the picture after it), the wait for the frame (to the start of the
-  // animation frame callback that rendered it) and that frame (to its end).
-  const input = [], handle = [], wait = [], draw = [];
-  let unmoved = 0, lost = 0;
-  let d = 0, f = 0;
-  for (let i = 0; i < r.keys.length; ++i) {
-    if (r.moved[i] !== '1') {
-      ++unmoved;
-      continue;
-    }
-    while (d < r.draws.length && r.draws[d] < r.had[i]) ++d;
-    if (d === r.draws.length) {
-      ++lost;
-      continue;
-    }
-    while (f < r.frames.length && r.frames[f] < r.draws[d]) ++f;
-    if (f === r.frames.length || r.frames[f] - r.keys[i] > 1000) ++lost;
-    else {
-      times.push(r.frames[f] - r.keys[i]);
-      input.push(r.had[i] - r.keys[i]);
-      handle.push(r.draws[d] - r.had[i]);
-      wait.push(Math.max(0, r.starts[f] - r.draws[d]));
-      draw.push(r.frames[f] - Math.max(r.starts[f], r.draws[d]));
-    }
-  }
+  const { times, legs, unmoved, lost } = keysToScreen(r);
   return {
     median: median(times), p90: percentile(times, 90), p99: percentile(times, 99),
     seen: times.length, unmoved, lost,
-    legs: { input: median(input), handle: median(handle), wait: median(wait), draw: median(draw) },
+    legs: Object.fromEntries(Object.entries(legs).map(([k, v]) => [k, median(v)])),
   };
 }
 

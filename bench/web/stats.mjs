@@ -30,6 +30,46 @@ export function random(seed) {
   };
 }
 
+// Key to screen from what the page recorded (browser.mjs): for each
+// keydown (keys: its timeStamp, had: when the page had it, moved: the
+// program's "1" where it moved the piece) the program's first draw on its
+// picture at or after `had`, then the end of the first frame at or after
+// that draw (frames, with starts: when each frame's callback began; draws
+// and frames in time order). Each key's time runs from its timeStamp to
+// that frame's end, split into the legs: the browser's input (to the page's
+// first listener), the program's handling (to its draw), the wait for the
+// frame (to its callback; none for a draw made in it) and the frame (to
+// its end). A key that moved nothing is unmoved; one with no draw after
+// it, or whose frame came more than 1 s later, lost.
+export function keysToScreen({ keys, had, moved, draws, frames, starts }) {
+  const times = [];
+  const legs = { input: [], handle: [], wait: [], draw: [] };
+  let unmoved = 0, lost = 0;
+  let d = 0, f = 0;
+  for (let i = 0; i < keys.length; ++i) {
+    if (moved[i] !== '1') {
+      ++unmoved;
+      continue;
+    }
+    while (d < draws.length && draws[d] < had[i]) ++d;
+    if (d === draws.length) {
+      ++lost;
+      continue;
+    }
+    while (f < frames.length && frames[f] < draws[d]) ++f;
+    if (f === frames.length || frames[f] - keys[i] > 1000) {
+      ++lost;
+      continue;
+    }
+    times.push(frames[f] - keys[i]);
+    legs.input.push(had[i] - keys[i]);
+    legs.handle.push(draws[d] - had[i]);
+    legs.wait.push(Math.max(0, starts[f] - draws[d]));
+    legs.draw.push(frames[f] - Math.max(starts[f], draws[d]));
+  }
+  return { times, legs, unmoved, lost };
+}
+
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // ------------------------------------------------------------ printing
