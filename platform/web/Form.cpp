@@ -46,6 +46,8 @@ void Hide(TForm* Form) {
   if (!p->visible) return;
   p->visible = false;
   zw_show(p->node, 0);
+  // The keyboard goes back to the form that now has it, drawn active.
+  if (TForm* next = ActiveForm(); next && next->Visible()) Activate(next);
   if (!p->modal) return;
   p->modal = false;
   if (p->modalResult == TForm::mrNone) p->modalResult = TForm::mrCancel;
