@@ -40,9 +40,7 @@ EMSCRIPTEN_KEEPALIVE int zw_clock_running() { return TTimer::AnyEnabled(); }
 // picture is shown afresh at the screen's ratio.
 EMSCRIPTEN_KEEPALIVE void zw_follow_screen() {
   Guarded([] {
-    if (Application)
-      for (TForm* form : {Application->MainForm(), ActiveForm()})
-        if (form) form->FollowScreen();
+    for (TForm* form : std::vector<TForm*>(Forms())) form->FollowScreen();
     for (TImage* image : std::vector<TImage*>(Images())) Paint(image, true);
   });
 }
