@@ -47,6 +47,7 @@ EMSCRIPTEN_KEEPALIVE void zw_follow_screen() {
 
 }  // extern "C"
 
-// The page finds the functions above on the module; links open through
-// dom.js's zw_open, in a new tab without a way back.
+// Nothing to do at run time: calling it links this file, and with it the
+// functions above, into the program. Links open through dom.js's zw_open,
+// in a new tab without a way back.
 void ConnectPage() {}
