@@ -7,8 +7,10 @@
 #  - a module the page makes (createZelvora(config), dist/web/page.js), for
 #    the browser alone, with no eval in it (the page's policy forbids it);
 #  - emscripten's abort(), for the page's tests and the browser's console;
-#  - a fixed memory: the game needs a few MiB, and the rest is headroom for
-#    pictures at a phone's pixel ratio;
+#  - a small memory that grows when it must: a desktop's game needs a few
+#    MiB, a picture at a phone's pixel ratio (three or four device pixels
+#    to the pixel) some more; a stack of 1 MiB, far more than the game's
+#    deepest call needs;
 #  - exception catching on, as the program's code is compiled for it.
 # No asyncify: the page's main thread runs no nested event loop
 # (platform/web/Form.cpp).
@@ -19,8 +21,9 @@ function(zelvora_web_program target)
     -sEXPORT_NAME=createZelvora
     -sDYNAMIC_EXECUTION=0
     -sEXPORTED_RUNTIME_METHODS=abort
-    -sINITIAL_MEMORY=16MB
-    -sALLOW_MEMORY_GROWTH=0
+    -sINITIAL_MEMORY=8MB
+    -sALLOW_MEMORY_GROWTH=1
+    -sTOTAL_STACK=1MB
     -sDISABLE_EXCEPTION_CATCHING=0)
 endfunction()
 
