@@ -37,11 +37,12 @@ export const NETWORKS = {
 //             instantiated; memory the program's WebAssembly.Memory
 //   running   when <body data-state> became running
 //   window    when the main window's element was first seen in #screen
-//             (at the latest when its picture was drawn there)
-//   picture   when its picture canvas was first drawn
+//   picture   when its picture was first drawn (the game's only once a
+//             game starts)
 //   first     the first frame: the end of the first frame rendered once the
-//             page runs, the main window's element is in #screen and its
-//             picture has been drawn, the same test for every program
+//             page runs, with the main window's element in #screen and
+//             every canvas in it that has pixels drawn, the same test for
+//             every program
 function pageProbe() {
   const rec = {
     frames: [], starts: [], draws: [], keys: [], had: [],
@@ -108,28 +109,58 @@ function pageProbe() {
   // for is asked for once, until its callbacks run: a draw after that
   // shows in the frame after it.
   let requested = false, postedFor = -1, firstPending = false;
-  const frameEnd = (first) => {
+  const frameEnd = () => {
     if (inFrame) {
-      if (!first && postedFor === frame) return;
-      if (!first) postedFor = frame;
-      channel.port2.postMessage({ start: callback, first });
-    } else if (first || !requested) {
-      if (!first) requested = true;
+      if (postedFor === frame) return;
+      postedFor = frame;
+      channel.port2.postMessage({ start: callback, first: false });
+    } else if (!requested) {
+      requested = true;
       raf.call(window, () => {
-        const start = performance.now();
-        if (!first) requested = false;
-        channel.port2.postMessage({ start, first });
+        requested = false;
+        channel.port2.postMessage({ start: performance.now(), first: false });
       });
     }
   };
-  const ready = () => {
-    if (rec.first === null && !firstPending && rec.running !== null && rec.window !== null &&
-        rec.picture !== null) {
-      firstPending = true;
-      frameEnd(true);
-    }
+  // The main window's element, and whether every canvas in it that has
+  // pixels has been drawn (a canvas of no size shows nothing yet: the
+  // game's field before a game starts).
+  const WINDOW = '#screen [role=application]';
+  const PICTURE = WINDOW + ' [data-name=Image1] canvas';
+  const drawn = new WeakSet();
+  const shown = () => {
+    const w = document.querySelector(WINDOW);
+    if (!w) return false;
+    if (rec.window === null) rec.window = performance.now();
+    for (const c of w.querySelectorAll('canvas'))
+      if (c.width > 0 && c.height > 0 && !drawn.has(c)) return false;
+    return true;
   };
-  const PICTURE = '#screen [role=application] [data-name=Image1] canvas';
+  // Once the page runs, every frame until the first is found: a frame
+  // rendered with the window shown, asked for as it is made (the check
+  // runs in its callbacks, and again after each draw made in them).
+  const ready = () => {
+    if (firstPending || rec.running === null || !shown()) return;
+    firstPending = true;
+    channel.port2.postMessage({ start: callback, first: true });
+  };
+  let watching = false;
+  const watch = () => {
+    if (watching || rec.running === null) return;
+    watching = true;
+    const each = () => {
+      const outer = inFrame;
+      inFrame = true;
+      callback = performance.now();
+      try {
+        ready();
+      } finally {
+        inFrame = outer;
+      }
+      if (!firstPending) raf.call(window, each);
+    };
+    raf.call(window, each);
+  };
   const pictures = new WeakMap();
   const isPicture = (canvas) => {
     let v = pictures.get(canvas);
@@ -147,18 +178,14 @@ function pageProbe() {
       if (typeof inner !== 'function') continue;
       C.prototype[name] = function () {
         const r = inner.apply(this, arguments);
+        drawn.add(this.canvas);
         if (isPicture(this.canvas)) {
           const t = performance.now();
           rec.draws.push(t);
-          // A picture drawn in #screen: its window is there (the
-          // observer below hears of it only once the task ends).
-          if (rec.window === null) rec.window = t;
-          if (rec.picture === null) {
-            rec.picture = t;
-            ready();
-          }
+          if (rec.picture === null) rec.picture = t;
         }
-        frameEnd(false);
+        if (inFrame && !firstPending) ready();
+        frameEnd();
         return r;
       };
     }
@@ -171,9 +198,8 @@ function pageProbe() {
   new MutationObserver(() => {
     if (rec.running === null && document.body && document.body.dataset.state === 'running')
       rec.running = performance.now();
-    if (rec.window === null && document.querySelector('#screen [role=application]'))
-      rec.window = performance.now();
-    ready();
+    if (rec.window === null && document.querySelector(WINDOW)) rec.window = performance.now();
+    watch();
   }).observe(document, { subtree: true, childList: true, attributes: true, attributeFilter: ['data-state'] });
 }
 

@@ -14,16 +14,16 @@ import {
 // A page's start, in ms from navigation (the document's time origin): the
 // page's script begun (its mark "page.js"), the WebAssembly's request made
 // (its fetch called) and its response ended, compiled, instantiated, the
-// main window's element in #screen and its picture first drawn (both in
-// the program's main()), the page running (main() has returned and the page
-// shows #screen) and the first frame: the end of the first frame the
-// browser rendered with all of that (browser.mjs).
+// main window's element in #screen (made in the program's main()), the
+// page running (main() has returned and the page shows #screen) and the
+// first frame: the end of the first frame the browser rendered with the
+// window shown and its canvases drawn (browser.mjs).
 const LEGS = ['script', 'requested', 'downloaded', 'compiled', 'instantiated', 'window',
-  'picture', 'running', 'first'];
+  'running', 'first'];
 const LEG_NAMES = {
   script: "the page's script", requested: 'WebAssembly requested',
   downloaded: 'WebAssembly downloaded', compiled: 'compiled', instantiated: 'instantiated',
-  window: 'window in #screen', picture: 'picture drawn', running: 'running (main() done)',
+  window: 'window in #screen', running: 'running (main() done)',
   first: 'first frame',
 };
 
@@ -37,7 +37,6 @@ function timeline(page) {
       compiled: window.__bench.compiled,
       instantiated: window.__bench.instantiated,
       window: window.__bench.window,
-      picture: window.__bench.picture,
       running: window.__bench.running,
       first: window.__bench.first,
     };
