@@ -19,11 +19,11 @@ package="$run dpkg-dev file lintian"
 # The tests: GoogleTest, an X server with a window manager and the tools
 # that drive and read it, a Wayland compositor, the validators of the
 # installed desktop entry and metadata, man (and groff) for the manual
-# page, the package, the format check, and what the release scripts' test
-# runs.
+# page, the package, the format check, what the release scripts' test
+# runs, and fontTools with Brotli for the page's fonts' test.
 test="$package libgtest-dev libgmock-dev xvfb openbox xdotool x11-utils
       imagemagick weston desktop-file-utils appstream man-db clang-format
-      git strip-nondeterminism locales unzip"
+      git strip-nondeterminism locales unzip fonttools python3-brotli"
 
 # Windows, cross-built: MinGW-w64 with POSIX threads, dpkg-source for
 # Debian's Qt and GoogleTest sources, the host's Qt tools (moc, rcc, uic of
