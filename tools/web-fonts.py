@@ -223,9 +223,13 @@ def main():
     for name, face, number, which in FACES:
         wanted = wanted_all if which == "all" else latin
         out = os.path.join(outdir, name)
+        # Without the faces' hinting programs, half of the bytes: browsers
+        # draw the glyphs smoothed and the program makes its canvas text
+        # crisp itself (platform/web/Text.cpp).
         args = ["pyftsubset", face, "--output-file=" + out,
                 "--text=" + "".join(sorted(wanted)), "--layout-features=*",
-                "--notdef-outline", "--name-IDs=*", "--flavor=woff2"]
+                "--notdef-outline", "--name-IDs=*", "--flavor=woff2",
+                "--no-hinting"]
         if number is not None:
             args.append("--font-number=%d" % number)
         # Its one warning, on a timestamp table it drops, is no news.
