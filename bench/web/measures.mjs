@@ -338,7 +338,7 @@ export async function measureMemory(b, o, say) {
   const flat = (x) => (x.grew === 0 ? 'flat' : `grew ${MiB(x.grew)}`);
   return {
     data: { bare, game },
-    rows: [row(`WebAssembly memory, ${o.soakS} s soak at 1 ms (end; after settling)`,
+    rows: [row(`WebAssembly memory at the end of a ${o.soakS} s soak at 1 ms`,
       `${MiB(game.end)}, ${flat(game)}`, `${MiB(bare.end)}, ${flat(bare)}`,
       ratio(game.end / bare.end), '≤ 16 MiB, flat', verdict(game.end <= 16 * 2 ** 20 && game.grew === 0))],
   };
