@@ -126,6 +126,8 @@ EMSCRIPTEN_KEEPALIVE double bare_ticks() { return ticks; }
 
 EMSCRIPTEN_KEEPALIVE const char* bare_keys() { return keys.c_str(); }
 
+EMSCRIPTEN_KEEPALIVE int bare_keys_length() { return int(keys.size()); }
+
 EMSCRIPTEN_KEEPALIVE int bare_shown() { return shown; }
 
 EMSCRIPTEN_KEEPALIVE int bare_width() { return kWidth; }

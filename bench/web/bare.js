@@ -16,5 +16,10 @@ Module["zelvoraFollowScreen"] = function () {
 globalThis.zelvoraProbe = {
   start: function (period) { _bare_start(period); },
   ticks: function () { return _bare_ticks(); },
-  keys: function () { return UTF8ToString(_bare_keys()); },
+  // One character a key, "0" or "1": bytes as they are, with no
+  // library function the module might not carry.
+  keys: function () {
+    const at = _bare_keys();
+    return new TextDecoder().decode(HEAPU8.slice(at, at + _bare_keys_length()));
+  },
 };

@@ -78,6 +78,8 @@ EMSCRIPTEN_KEEPALIVE double probe_ticks() { return ticks; }
 
 EMSCRIPTEN_KEEPALIVE const char* probe_keys() { return keys.c_str(); }
 
+EMSCRIPTEN_KEEPALIVE int probe_keys_length() { return int(keys.size()); }
+
 }  // extern "C"
 
 int main(int argc, char* argv[]) {

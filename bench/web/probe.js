@@ -4,5 +4,10 @@
 globalThis.zelvoraProbe = {
   start: function (period) { _probe_start(period); },
   ticks: function () { return _probe_ticks(); },
-  keys: function () { return UTF8ToString(_probe_keys()); },
+  // One character a key, "0" or "1": bytes as they are, with no
+  // library function the module might not carry.
+  keys: function () {
+    const at = _probe_keys();
+    return new TextDecoder().decode(HEAPU8.slice(at, at + _probe_keys_length()));
+  },
 };
