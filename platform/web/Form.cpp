@@ -1,7 +1,8 @@
 // The browser's side of a form: a frame on the page's screen (Elements.h),
-// placed and sized by the form itself. The page has no window manager: the
-// frame is the form's own and known from the start, nothing resizes a form
-// but the form, and so OnResize never fires here.
+// placed and sized by the form itself; the player moves it by its title
+// bar. The page has no window manager: the frame is the form's own and
+// known from the start, nothing resizes a form but the form, and so
+// OnResize never fires here.
 //
 // A modal form: the page's main thread runs no nested event loop, so
 // ShowModal() shows the form above a shade that keeps the pointer from
@@ -255,6 +256,19 @@ void TForm::Close() {
 
 void TForm::DoCreate() {
   if (OnCreate) Guarded([&] { OnCreate(this); });
+}
+
+// The form's title bar dragged by (Dx, Dy) pixels; its title bar stays on
+// the screen.
+extern "C" EMSCRIPTEN_KEEPALIVE void zw_on_move(void* Form, int Dx, int Dy) {
+  auto* form = static_cast<TForm*>(Form);
+  if (std::find(Forms().begin(), Forms().end(), form) == Forms().end()) return;
+  TFormPeer* p = FormPeer(form);
+  p->left = std::clamp(p->left + Dx, kTitleBar - form->Width(),
+                       std::max(zw_screen_width() - kTitleBar, 0));
+  p->top =
+      std::clamp(p->top + Dy, 0, std::max(zw_screen_height() - kTitleBar, 0));
+  ApplyFrame(form);
 }
 
 // The press of a pointer on a form.

@@ -148,6 +148,33 @@ var LibraryZelvora = {
       if (handled && !e.ctrlKey && !e.metaKey && !e.altKey && !(vk >= 112 && vk <= 135))
         e.preventDefault();
     },
+    // The title bar moves its form as the pointer drags it, in whole
+    // pixels of the screen (which the page may show scaled).
+    draggable: function (form, owner) {
+      var title = form.zwTitle;
+      var drag = null;
+      title.addEventListener('pointerdown', function (e) {
+        if (e.button !== 0 || e.target.closest('button')) return;
+        var scale = form.getBoundingClientRect().width / form.offsetWidth || 1;
+        drag = { id: e.pointerId, x: e.clientX, y: e.clientY, scale: scale };
+        title.setPointerCapture(e.pointerId);
+        e.preventDefault();
+      });
+      title.addEventListener('pointermove', function (e) {
+        if (!drag || e.pointerId !== drag.id) return;
+        var dx = Math.round((e.clientX - drag.x) / drag.scale);
+        var dy = Math.round((e.clientY - drag.y) / drag.scale);
+        if (!dx && !dy) return;
+        drag.x += dx * drag.scale;
+        drag.y += dy * drag.scale;
+        _zw_on_move(owner, dx, dy);
+      });
+      var end = function (e) {
+        if (drag && e.pointerId === drag.id) drag = null;
+      };
+      title.addEventListener('pointerup', end);
+      title.addEventListener('pointercancel', end);
+    },
     pointerdown: function (e) {
       var t = e.target;
       if (ZW.menu && !ZW.menu.popup.contains(t) && t !== ZW.menu.item) {
@@ -217,6 +244,7 @@ var LibraryZelvora = {
         close.addEventListener('click', function () { _zw_on_click(5, owner); });
         e.zwClose = close;
         e.zwClient = ZW.el('div', 'client', e);
+        ZW.draggable(e, owner);
         break;
       }
       case 2: e = ZW.el('div', 'panel', p); break;
