@@ -16,7 +16,6 @@
 // Nothing here is in the key's or the clock's path but a counter and a
 // character appended; the page reads them when it asks.
 #include <emscripten/emscripten.h>
-#include <emscripten/eventloop.h>
 
 #include <cstdlib>
 #include <string>
@@ -26,14 +25,18 @@
 #include "platform/Menus.h"
 #include "ui/UFormMain.h"
 
+// Restart, once the tick that lost the game has returned: in a microtask,
+// as a timeout made in a timer's callback waits the browser's 4 ms (the
+// lost game's restart would then take a tick's time from the clock, several
+// times a second at 1 ms).
+EM_JS(void, probe_restart_soon, (),
+      { queueMicrotask(function() { _probe_restart(); }); });
+
 namespace {
 
 double ticks = 0;
 std::string keys;
 bool watching = false;
-
-// Restart, once the tick that lost the game has returned.
-void Restart(void*) { FormMain->N13->Click(); }
 
 // Wraps the board's clock: every tick counted, a lost game restarted.
 void WatchClock() {
@@ -41,7 +44,7 @@ void WatchClock() {
   DispGroup->timer->OnTimer = [inner](TObject* Sender) {
     inner(Sender);
     ++ticks;
-    if (!DispGroup->getrunning()) emscripten_set_timeout(Restart, 0, nullptr);
+    if (!DispGroup->getrunning()) probe_restart_soon();
   };
 }
 
@@ -73,6 +76,8 @@ EMSCRIPTEN_KEEPALIVE void probe_start(int Period) {
   else
     FormMain->N12->Click();  // Normal speed, 500 ms
 }
+
+EMSCRIPTEN_KEEPALIVE void probe_restart() { FormMain->N13->Click(); }
 
 EMSCRIPTEN_KEEPALIVE double probe_ticks() { return ticks; }
 
