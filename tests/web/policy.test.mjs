@@ -63,7 +63,10 @@ describe(`${engine}: the page under its Content-Security-Policy`, { timeout: TES
   });
 
   const violations = async () => (await p.recorded()).filter((m) => m.type === 'violation').map((m) => m.text);
-  const policyMessages = () => p.messages.filter((m) => ABOUT_POLICY.test(m.text)).map((m) => `${m.type}: ${m.text}`);
+  // Chromium tells a violation as a console error, Firefox as an error of
+  // the page's; WebKit's WebDriver tells neither.
+  const policyMessages = () =>
+    [...p.messages.map((m) => `${m.type}: ${m.text}`), ...p.errors].filter((t) => ABOUT_POLICY.test(t));
 
   test('comes with the policy it is written for, and plays under it with nothing refused', { timeout: TEST_MS * 2 }, async () => {
     p = await Page.open(harness, 'policy', { initScript: keepViolations, serviceWorkers: 'allow' });
@@ -133,5 +136,6 @@ describe(`${engine}: the page under its Content-Security-Policy`, { timeout: TES
     const refused = await violations();
     assert.equal(refused.length, 1, `refused: ${refused}`);
     assert.match(refused[0], /^script-src/);
+    if (engine !== 'webkit') assert.notDeepEqual(policyMessages(), [], 'the refused script was not told of');
   });
 });
