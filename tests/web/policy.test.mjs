@@ -136,6 +136,10 @@ describe(`${engine}: the page under its Content-Security-Policy`, { timeout: TES
     const refused = await violations();
     assert.equal(refused.length, 1, `refused: ${refused}`);
     assert.match(refused[0], /^script-src/);
-    if (engine !== 'webkit') assert.notDeepEqual(policyMessages(), [], 'the refused script was not told of');
+    if (engine !== 'webkit') {
+      // Told as an event from the browser, which may come a moment after.
+      for (const end = Date.now() + WAIT_MS; policyMessages().length === 0 && Date.now() < end; ) await p.sleep(100);
+      assert.notDeepEqual(policyMessages(), [], 'the refused script was not told of');
+    }
   });
 });
