@@ -810,7 +810,7 @@ export class WebKitPage extends Page {
 
   async errorsSeen() {
     const all = await this.recorded();
-    return all.filter((m) => m.type === 'error' || m.type === 'pageerror').map((m) => `${m.type === 'error' ? 'console' : m.type}: ${m.text}`);
+    return all.filter((m) => m.type !== 'warn').map((m) => `${m.type === 'error' ? 'console' : m.type}: ${m.text}`);
   }
 
   async warnings() {
