@@ -4,8 +4,9 @@
 Usage: web-page.py SOURCE DIR
 
 SOURCE holds the page's own files as written (dist/web/: index.html,
-page.js, sw.js, manifest.webmanifest); DIR holds the program (zelvora.js,
-zelvora.wasm) and favicon.png. This:
+page.css, page.js, sw.js, manifest.webmanifest); DIR holds the program
+(zelvora.js, zelvora.wasm), favicon.png and the fonts (fonts/*.woff2).
+This:
   - copies the page's files into DIR;
   - draws the home-screen icons, icon-192.png and icon-512.png, from the
     game's own icon (tools/mkart.py), in whole-number enlargements;
@@ -15,8 +16,9 @@ zelvora.wasm) and favicon.png. This:
     bar counts against the size), and the id and the list of files into
     sw.js (its cache is named for the build);
   - writes NAME.br (Brotli, quality 11) and NAME.gz (gzip -9, no name or
-    time inside) beside the WebAssembly and every script, for hosts that
-    serve compressed files as they are.
+    time inside) beside the WebAssembly, every script and the style sheet,
+    for hosts that serve compressed files as they are (the fonts are
+    compressed already).
 Every output depends on the inputs alone: the same files give the same
 bytes. Prints the build's id.
 """
@@ -33,10 +35,11 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import mkart  # noqa: E402  (the game's art, drawn by code)
 
 # What the service worker keeps: every file the page may ask for.
-SERVED = ["index.html", "page.js", "manifest.webmanifest", "favicon.png",
-          "icon-192.png", "icon-512.png", "zelvora.js", "zelvora.wasm"]
-PAGE = ["index.html", "page.js", "sw.js", "manifest.webmanifest"]
-COMPRESSED = ["zelvora.wasm", "zelvora.js", "page.js", "sw.js"]
+SERVED = ["index.html", "page.css", "page.js", "manifest.webmanifest",
+          "favicon.png", "icon-192.png", "icon-512.png", "zelvora.js",
+          "zelvora.wasm"]
+PAGE = ["index.html", "page.css", "page.js", "sw.js", "manifest.webmanifest"]
+COMPRESSED = ["zelvora.wasm", "zelvora.js", "page.js", "page.css", "sw.js"]
 ICONS = {"icon-192.png": 6, "icon-512.png": 16}  # 32-pixel icon times k
 
 
@@ -63,7 +66,10 @@ def main(argv):
         return 2
     source, folder = argv[1], argv[2]
     page = {name: read(os.path.join(source, name)) for name in PAGE}
-    for name in ("page.js", "manifest.webmanifest"):
+    fonts = sorted("fonts/" + f for f in os.listdir(os.path.join(folder, "fonts"))
+                   if f.endswith(".woff2"))
+    served = SERVED + fonts
+    for name in ("page.css", "page.js", "manifest.webmanifest"):
         write(os.path.join(folder, name), page[name])
 
     rgba = mkart.icon_rgba(mkart.make_icon())
@@ -71,7 +77,7 @@ def main(argv):
         write(os.path.join(folder, name), mkart.encode_png(mkart.enlarge(rgba, k)))
 
     digest = hashlib.sha256()
-    for name in sorted(SERVED + ["sw.js"]):
+    for name in sorted(served + ["sw.js"]):
         data = page[name] if name in page else read(os.path.join(folder, name))
         digest.update(name.encode() + b"\0" + data + b"\0")
     build = digest.hexdigest()[:16]
@@ -81,7 +87,7 @@ def main(argv):
         "index.html": {"@BUILD@": build, "@WASM_BYTES@": str(wasm_bytes)},
         # "./" is the page's own address, the folder; sw.js is not its own
         # file to keep (the browser fetches it past every cache).
-        "sw.js": {"@BUILD@": build, "@FILES@": json.dumps(["./"] + SERVED)},
+        "sw.js": {"@BUILD@": build, "@FILES@": json.dumps(["./"] + served)},
     }
     for name, fill in fills.items():
         text = page[name].decode("utf-8")

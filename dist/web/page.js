@@ -1,7 +1,7 @@
 // The page around the game: checks that the browser can run it, downloads
-// and compiles it with a true progress, hands it the canvas and keeps the
-// keyboard on it; on a touch screen it fits the game's window to the
-// screen and offers on-screen keys; it pauses the game when hidden, keeps
+// and compiles it with a true progress and the fonts it draws with, and
+// hands it the screen its windows go on (#screen); on a touch screen it
+// fits the game's window to the screen and offers on-screen keys; it pauses the game when hidden, keeps
 // itself for offline play (sw.js) and says in plain words what went wrong.
 //
 // The page's state is on <body data-state>: loading, running, failed or
@@ -16,7 +16,7 @@
   if (window.performance && typeof performance.mark === "function") performance.mark("page.js");
   const body = document.body;
   const stage = document.getElementById("stage");
-  const canvas = document.getElementById("qtcanvas");
+  const screen = document.getElementById("screen");
   const progress = document.getElementById("progress");
   const status = document.getElementById("status");
   const program = body.dataset.program || "zelvora";
@@ -46,10 +46,10 @@
         "Zelvora needs WebAssembly: use a current browser, or switch it on in the browser's settings."],
       retry: false,
     },
-    "no-webgl": {
-      title: ["此浏览器不能使用 WebGL", "This browser cannot draw with WebGL"],
-      text: ["Zelvora 用 WebGL 绘制画面。请在浏览器设置中打开硬件加速或 WebGL，或换用其他浏览器。",
-        "Zelvora draws with WebGL: switch on hardware acceleration or WebGL in the browser's settings, or use another browser."],
+    "no-canvas": {
+      title: ["此浏览器不能绘制游戏画面", "This browser cannot draw the game"],
+      text: ["Zelvora 用浏览器的画布 (canvas) 绘制画面。请换用较新的浏览器，或在浏览器设置中允许画布。",
+        "Zelvora draws on the browser's canvas: use a current browser, or allow the canvas in the browser's settings."],
       retry: false,
     },
     "download": {
@@ -61,12 +61,6 @@
       title: ["游戏因错误而停止", "The game stopped on an error"],
       text: ["游戏遇到了无法继续的错误。重新载入即可再玩。",
         "The game met an error it cannot go on from. Reload to play again."],
-      retry: true,
-    },
-    "context-lost": {
-      title: ["游戏画面已丢失", "The game's picture was lost"],
-      text: ["浏览器收回了游戏的图形上下文 (WebGL)。重新载入即可继续玩。",
-        "The browser took back the game's graphics context (WebGL). Reload to play on."],
       retry: true,
     },
   };
@@ -94,16 +88,11 @@
     return String(error);
   }
 
-  // Whether the browser has WebGL; the context the check made is given back
-  // at once, so that it does not count against the browser's limit.
-  function hasWebGL() {
+  // Whether the browser gives the page a 2D canvas to draw on; the check's
+  // canvas is never part of the page.
+  function hasCanvas() {
     try {
-      const c = document.createElement("canvas");
-      const gl = c.getContext("webgl2") || c.getContext("webgl");
-      if (!gl) return false;
-      const lose = gl.getExtension("WEBGL_lose_context");
-      if (lose) lose.loseContext();
-      return true;
+      return !!document.createElement("canvas").getContext("2d");
     } catch (e) {
       return false;
     }
@@ -163,88 +152,38 @@
     throw new DownloadError(url + ": " + message(broken));
   }
 
+  // The faces the page carries (page.css), every one loaded before the
+  // program measures a text with it.
+  const FACES = ['12px "WenQuanYi Micro Hei"', '12px "Liberation Sans"',
+    'bold 12px "Liberation Sans"', '12px "DejaVu Sans"'];
+
+  async function loadFonts() {
+    if (!document.fonts || typeof document.fonts.load !== "function") return;
+    const loaded = await Promise.all(FACES.map(function (face) {
+      return document.fonts.load(face).catch(function () { return []; });
+    }));
+    loaded.forEach(function (faces, i) {
+      if (!faces.length) throw new DownloadError("the font " + FACES[i] + " could not be loaded");
+    });
+  }
+
   // ------------------------------------------------------------ the screen
 
   // On a touch screen (the browser's own judgement of its pointers) the
   // page shows its controls and scales the game's window up to the room
-  // left. The canvas is laid out at the room's size divided by the scale
-  // and shown through a CSS transform of that scale, while the toolkit is
-  // told that the screen's pixel ratio is the device's times the scale: so
-  // it draws at the device's own resolution, sharp, and the scale can
-  // change at any time (a turn of the device) without the program knowing.
-  // With a mouse alone the window keeps its natural size and the browser's
-  // zoom works as anywhere.
+  // left. The screen is laid out at the room's size divided by the scale
+  // and shown through a CSS transform of that scale, while the program is
+  // told that a pixel of the screen covers the device's ratio times the
+  // scale: so it draws its pictures at the device's own resolution, sharp,
+  // and the scale can change at any time (a turn of the device). With a
+  // mouse alone the window keeps its natural size and the browser's zoom
+  // works as anywhere.
   const coarse = window.matchMedia("(any-pointer: coarse)");
   let scale = 1;
 
-  // The device's own ratio, and the ratio the toolkit sees.
-  const ratioProperty = Object.getOwnPropertyDescriptor(window, "devicePixelRatio") ||
-    Object.getOwnPropertyDescriptor(Window.prototype, "devicePixelRatio");
   function deviceRatio() {
-    return (ratioProperty && ratioProperty.get ? ratioProperty.get.call(window) : 1) || 1;
+    return window.devicePixelRatio || 1;
   }
-  // An engine that will not have the ratio overridden still shows the game
-  // at the right size, only drawn at the device's ratio and scaled up.
-  try {
-    Object.defineProperty(window, "devicePixelRatio", {
-      configurable: true,
-      get: function () { return deviceRatio() * scale; },
-    });
-  } catch (e) {
-    console.warn("Zelvora is drawn at the device's pixel ratio here: " + message(e));
-  }
-
-  // The canvas's box as the toolkit must see it: its laid-out size, not the
-  // scaled one shown (the transform scales about the top-left corner).
-  const boxOf = Element.prototype.getBoundingClientRect;
-  canvas.getBoundingClientRect = function () {
-    const r = boxOf.call(this);
-    return new DOMRect(r.left, r.top, r.width / scale, r.height / scale);
-  };
-
-  // A touch's position on the scaled picture, mapped back to the canvas's
-  // own pixels, for the toolkit's touch handlers (its mouse handlers read
-  // positions the browser maps through the transform itself).
-  function unscaledTouch(touch, box) {
-    const x = box.left + (touch.clientX - box.left) / scale;
-    const y = box.top + (touch.clientY - box.top) / scale;
-    return {
-      identifier: touch.identifier, target: touch.target,
-      clientX: x, clientY: y, pageX: x + window.scrollX, pageY: y + window.scrollY,
-      screenX: touch.screenX, screenY: touch.screenY,
-      radiusX: touch.radiusX / scale, radiusY: touch.radiusY / scale, force: touch.force,
-    };
-  }
-  function unscaledTouches(event) {
-    const box = boxOf.call(canvas);
-    const lists = {};
-    for (const name of ["touches", "changedTouches", "targetTouches"])
-      lists[name] = Array.from(event[name] || [], function (t) { return unscaledTouch(t, box); });
-    return new Proxy(event, {
-      get: function (target, name) {
-        if (name in lists) return lists[name];
-        const value = target[name];
-        return typeof value === "function" ? value.bind(target) : value;
-      },
-    });
-  }
-  const listen = canvas.addEventListener, unlisten = canvas.removeEventListener;
-  const wrapped = new WeakMap();
-  canvas.addEventListener = function (type, listener, options) {
-    if (/^touch/.test(type) && typeof listener === "function") {
-      const inner = listener;
-      if (!wrapped.has(inner)) {
-        wrapped.set(inner, function (event) {
-          return inner.call(this, scale === 1 ? event : unscaledTouches(event));
-        });
-      }
-      listener = wrapped.get(listener);
-    }
-    return listen.call(this, type, listener, options);
-  };
-  canvas.removeEventListener = function (type, listener, options) {
-    return unlisten.call(this, type, wrapped.get(listener) || listener, options);
-  };
 
   function touchScreen() {
     return coarse.matches;
@@ -270,23 +209,14 @@
       ? fittingScale({ width: room.width - 8, height: room.height - 8 }, size) : 1;
     scale = want;
     body.dataset.scale = String(scale);
-    // A whole number of the toolkit's pixels each way: it takes the
-    // canvas's size as whole pixels, and the picture would be stretched by
-    // the fraction it dropped.
-    canvas.style.width = Math.floor(room.width / scale) + "px";
-    canvas.style.height = Math.floor(room.height / scale) + "px";
-    canvas.style.transform = scale === 1 ? "" : "scale(" + scale + ")";
-    // Once the browser has laid the page out: the toolkit takes in the
-    // canvas's new size and pixel ratio (its own watch on the canvas's size
-    // misses a change that keeps the device's pixels the same), and the
-    // game's window goes to the middle of it.
-    if (game) {
-      requestAnimationFrame(function () {
-        if (!game || body.dataset.state !== "running") return;
-        game.qtResizeAllScreens(null);
-        game.zelvoraFollowScreen();
-      });
-    }
+    // A whole number of the screen's pixels each way, where the program
+    // centres its windows.
+    screen.style.width = Math.floor(room.width / scale) + "px";
+    screen.style.height = Math.floor(room.height / scale) + "px";
+    screen.style.transform = scale === 1 ? "" : "scale(" + scale + ")";
+    // The game's window goes to the middle of the new screen, its pictures
+    // drawn again at the new ratio.
+    if (game && body.dataset.state === "running") game.zelvoraFollowScreen();
   }
 
   window.addEventListener("resize", layout);
@@ -295,26 +225,11 @@
 
   // ------------------------------------------------------------- the keys
 
-  // Keys the game takes that the browser would otherwise act on: the arrows
-  // and Space scroll, Enter and Space press a focused control, Tab moves the
-  // focus off the canvas. The game still gets every one of them.
-  const gameKeys = new Set(["ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown",
-    " ", "Spacebar", "Enter", "Tab"]);
-  window.addEventListener("keydown", function (event) {
-    if (body.dataset.state === "running" && gameKeys.has(event.key))
-      event.preventDefault();
-  }, true);
-
-  // The game's window keeps the keyboard: the canvas takes the focus when
-  // the game shows and whenever it is touched (the game's own handling of
-  // the press stops the browser from focusing it).
-  canvas.addEventListener("pointerdown", function () {
-    canvas.focus({ preventScroll: true });
-  });
-
   // The on-screen controls press the keys they show: a keydown (and its
-  // keyup) on the canvas, where the game reads the keyboard, so that the
-  // game cannot tell them from the keyboard's. Held, a control marked
+  // keyup) on the screen, from where it reaches the game as the keyboard's
+  // do, so that the game cannot tell them from the keyboard's. The game
+  // keeps the browser's own action from every key it takes (scrolling,
+  // pressing a focused control). Held, a control marked
   // data-repeat repeats as a held key does: after a first pause, at the
   // keyboard's usual rate.
   const REPEAT_DELAY_MS = 300;
@@ -322,7 +237,7 @@
   const codes = { ArrowLeft: 37, ArrowUp: 38, ArrowRight: 39, ArrowDown: 40, Enter: 13 };
 
   function sendKey(type, key, repeat) {
-    canvas.dispatchEvent(new KeyboardEvent(type, {
+    screen.dispatchEvent(new KeyboardEvent(type, {
       key: key, code: key, keyCode: codes[key], which: codes[key],
       repeat: repeat, bubbles: true, cancelable: true,
     }));
@@ -425,7 +340,7 @@
   };
   function closeError() {
     errorBox.hidden = true;
-    canvas.focus({ preventScroll: true });
+    document.getElementById("error-ok").blur();
   }
   document.getElementById("error-ok").addEventListener("click", closeError);
   window.addEventListener("keydown", function (event) {
@@ -457,12 +372,6 @@
       event.preventDefault();
       console.warn("Zelvora runs on after a rejection it did not cause: " + message(event.reason));
     }
-  });
-
-  // The browser may take the canvas's graphics back (too many contexts, a
-  // driver reset); the toolkit does not get it back by itself.
-  canvas.addEventListener("webglcontextlost", function () {
-    fail("context-lost");
   });
 
   // ----------------------------------------------------- a page that keeps
@@ -525,18 +434,17 @@
       fail("no-wasm");
       return;
     }
-    // The downloads start before the WebGL check, which takes a moment.
+    if (!hasCanvas()) {
+      fail("no-canvas");
+      return;
+    }
     const downloads = Promise.all([
       compile(program + ".wasm", function (share) {
         progress.value = share;
       }),
       loadScript(program + ".js"),
+      loadFonts(),
     ]);
-    if (!hasWebGL()) {
-      downloads.catch(function () {});
-      fail("no-webgl");
-      return;
-    }
     let module;
     try {
       [module] = await downloads;
@@ -547,9 +455,9 @@
     setStatus("正在启动…", "Starting…");
     progress.removeAttribute("value");
     try {
-      game = await createQtAppInstance({
-        qtContainerElements: [canvas],
-        qtFontDpi: 96,
+      game = await createZelvora({
+        screen: screen,
+        ratio: function () { return deviceRatio() * scale; },
         instantiateWasm: function (imports, done) {
           WebAssembly.instantiate(module, imports).then(function (instance) {
             done(instance, module);
@@ -571,7 +479,6 @@
     window.zelvoraModule = game;
     setState("running");
     layout();
-    canvas.focus({ preventScroll: true });
     keepForOffline();
   }
 
