@@ -40,10 +40,8 @@ class TApplication : public TObject {
   TApplication& operator=(const TApplication&) = delete;
 
   // Starts the toolkit: makes its application object (guarded, see above)
-  // unless one exists, loading the fonts the program carries
-  // (EmbeddedFonts.h), keeping the keyboard on its windows (KeyboardFocus.h)
-  // and linking it to the page that carries it in a browser (Page.h), and
-  // gives the program its title, icon and desktop entry.
+  // unless one exists, links it to the page that carries it in a browser
+  // (Page.h), and gives the program its title, icon and desktop entry.
   // Where no window can be opened at all (no display, no platform plugin, no
   // Wayland compositor when Wayland alone is asked for), says so in one plain
   // line through ReportStartup() (StartupReport.h: standard error, and a

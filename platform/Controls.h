@@ -9,7 +9,7 @@
 // Each class here is a contract. Its state that means the same on every
 // system lives here; what it looks like and how it takes input is its
 // toolkit's side, the Peer, which each toolkit defines in a folder of its
-// own (platform/qt/). Nothing here names a toolkit.
+// own (platform/qt/, platform/web/). Nothing here names a toolkit.
 #pragma once
 
 #include <memory>

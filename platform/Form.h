@@ -38,7 +38,7 @@
 // is the owner of, and frees them with itself.
 //
 // The form's toolkit side (Peer) is its toolkit's; how it shows modally is
-// the system's (desktop/FormModal.cpp, web/FormModal.cpp).
+// the system's (desktop/FormModal.cpp over Qt, web/Form.cpp in a browser).
 #pragma once
 
 #include <cstdint>

@@ -3,7 +3,8 @@
 // The board and the windows see a key as a 16-bit virtual-key code (13 Enter,
 // 32 Space, 37 ... 40 Left, Up, Right, Down, 65 ... 90 the letters, and so
 // on) and the modifier keys as a small set. Each toolkit maps its keys to
-// these codes (platform/qt/Keys.h); both Return and the keypad's Enter are
+// these codes (platform/qt/Keys.h, platform/web/dom.js); both Return and the
+// keypad's Enter are
 // 13. Keys without a code map to 0, which no handler acts on.
 //
 // The VK_ names are those of <windows.h>, which defines them as macros with

@@ -5,7 +5,7 @@
 // the device, offers touch controls, and notices when it is hidden. For
 // that the page calls functions the program exports to it:
 //   zelvoraWindowSize()   the main form's outer size, [width, height] in
-//                         the toolkit's pixels, or null before it shows;
+//                         the screen's pixels, or null before it shows;
 //   zelvoraPageHidden()   disables every running clock, as the Pause
 //                         command does (TTimer::DisableAll()); true if one
 //                         was running;
@@ -19,9 +19,11 @@
 // And the links the program opens (OpenAddress(), URLLabel.h) open in a
 // new tab that cannot reach back into the game's.
 //
-// A desktop has no page: there ConnectPage() does nothing. The build picks
-// the implementation: web/Page.cpp for the browser, desktop/Page.cpp for
-// every desktop.
+// The page finds them on the program's module, where web/dom.js puts them;
+// ConnectPage() is what brings them into the program. A desktop has no
+// page: there ConnectPage() does nothing. The build picks the
+// implementation: web/Page.cpp for the browser, desktop/Page.cpp for every
+// desktop.
 #pragma once
 
 // Links the program to its page. Call once, after the toolkit's

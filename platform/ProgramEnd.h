@@ -9,14 +9,11 @@
 // end: Run() returns, main() returns, and the application object's
 // destructor frees the forms, so Release is not called.
 //
-// In a browser (web/ProgramEnd.cpp) the event loop never ends. The
-// toolkit's exec() handed control back to the browser by throwing through
-// its own stack frame, so the event loop object it made there is gone;
-// asking the loop to end (QCoreApplication::exit(), quit(), or the
-// toolkit's own quit when the last window closes) would reach into that
-// freed memory. So the loop is left alone: the page is told that the game
-// has ended (it cannot close its tab), and Release runs once the event
-// being delivered is done, so that nothing of the game runs again.
+// In a browser (web/ProgramEnd.cpp) the event loop is the browser's and
+// never ends: Run() handed the thread back to it for good. So the page is
+// told that the game has ended (it cannot close its tab), and Release runs
+// once the event being delivered is done, so that nothing of the game runs
+// again.
 #pragma once
 
 #include <functional>

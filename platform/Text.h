@@ -6,7 +6,7 @@
 // inch, so text measures the same on every screen; an empty face is a small
 // sans-serif face that can show Chinese text; the glyphs are drawn without
 // smoothing, crisp like the tiles. The toolkit's folder implements this:
-// platform/qt/Text.cpp.
+// platform/qt/Text.cpp and platform/web/Text.cpp.
 #pragma once
 
 #include <string>

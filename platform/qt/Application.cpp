@@ -12,9 +12,7 @@
 #include <vector>
 
 #include "platform/Display.h"
-#include "platform/EmbeddedFonts.h"
 #include "platform/Form.h"
-#include "platform/KeyboardFocus.h"
 #include "platform/Page.h"
 #include "platform/ProgramEnd.h"
 #include "platform/StartupReport.h"
@@ -90,8 +88,6 @@ void TApplication::Initialize() {
     qInstallMessageHandler(previous);
     for (const QString& m : std::exchange(startupMessages, {}))
       std::fprintf(stderr, "%s\n", m.toLocal8Bit().constData());
-    LoadEmbeddedFonts();
-    KeepKeyboardFocus();
     ConnectPage();
   }
   // The loop ends when the main form closes (Terminate()), and only then:

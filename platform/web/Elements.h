@@ -178,6 +178,9 @@ void StopInterval(int Id);
 // and a form's status bar.
 void Realign(TControl* Control);
 
+// Every form alive, oldest first.
+std::vector<TForm*>& Forms();
+
 // The form whose controls take the keyboard: the modal one shown last, or
 // else the one activated last that shows, or else the main form.
 TForm* ActiveForm();

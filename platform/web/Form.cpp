@@ -22,12 +22,6 @@
 
 namespace {
 
-// Every form alive, oldest first.
-std::vector<TForm*>& Forms() {
-  static std::vector<TForm*> forms;
-  return forms;
-}
-
 unsigned activations = 0;
 
 int MenuHeight(const TForm* Form) {
@@ -69,7 +63,20 @@ void Centre(TForm* Form) {
   ApplyFrame(Form);
 }
 
+// The controls placed on Control and on those, in the order they were made.
+void Descendants(TControl* Control, std::vector<TControl*>& Out) {
+  for (TControl* c : Control->GetPeer()->children) {
+    Out.push_back(c);
+    Descendants(c, Out);
+  }
+}
+
 }  // namespace
+
+std::vector<TForm*>& Forms() {
+  static std::vector<TForm*> forms;
+  return forms;
+}
 
 // The frame's place and size, and the client area's controls laid out.
 void ApplyFrame(TForm* Form) {
@@ -114,8 +121,10 @@ void FocusControl(TForm* Form, TControl* Control) {
 
 bool TabFocus(TForm* Form, bool Back) {
   TFormPeer* p = FormPeer(Form);
+  std::vector<TControl*> all = p->tabOrder;
+  if (all.empty()) Descendants(Form, all);
   std::vector<TControl*> order;
-  for (TControl* c : p->tabOrder)
+  for (TControl* c : all)
     if (TakesFocus(c)) order.push_back(c);
   if (order.empty()) return false;
   const auto at = std::find(order.begin(), order.end(), p->focused);

@@ -40,15 +40,14 @@ EMSCRIPTEN_KEEPALIVE int zw_clock_running() { return TTimer::AnyEnabled(); }
 // picture is shown afresh at the screen's ratio.
 EMSCRIPTEN_KEEPALIVE void zw_follow_screen() {
   Guarded([] {
-    if (Application)
-      for (TForm* form : {Application->MainForm(), ActiveForm()})
-        if (form) form->FollowScreen();
+    for (TForm* form : std::vector<TForm*>(Forms())) form->FollowScreen();
     for (TImage* image : std::vector<TImage*>(Images())) Paint(image, true);
   });
 }
 
 }  // extern "C"
 
-// The page finds the functions above on the module; links open through
-// dom.js's zw_open, in a new tab without a way back.
+// Nothing to do at run time: calling it links this file, and with it the
+// functions above, into the program. Links open through dom.js's zw_open,
+// in a new tab without a way back.
 void ConnectPage() {}

@@ -1,7 +1,7 @@
 // The canvas's text (Text.h) in the browser: measured and drawn by a 2D
 // canvas of the page's own (dom.js), in the faces the page carries, and
-// made crisp there: a pixel is ink where the glyphs cover at least half of
-// it.
+// made crisp there: a pixel is ink where the glyphs cover a third of it or
+// more.
 #include "platform/Text.h"
 
 #include "platform/web/Elements.h"

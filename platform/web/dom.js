@@ -518,8 +518,10 @@ var LibraryZelvora = {
   },
 
   // Text in the CSS font drawn crisp into a w x h box of 0xAARRGGBB at out,
-  // its baseline at y: each pixel the glyphs cover at least half of is ink,
-  // every other one paper.
+  // its baseline at y: each pixel the glyphs cover a third of or more is
+  // ink, every other one paper. (Half would lose the thin strokes of a
+  // small face where an engine smooths them lightly: WebKit's 12-pixel
+  // Chinese lost whole strokes.)
   zw_raster__deps: ['$ZW'],
   zw_raster: function (fptr, flen, tptr, tlen, w, h, y, underline, ink, paper, out) {
     var c = ZW.raster || (ZW.raster = document.createElement('canvas'));
@@ -541,7 +543,7 @@ var LibraryZelvora = {
     var dst = out >> 2;
     for (var i = 0, n = w * h; i < n; i++) {
       var grey = d[4 * i] + d[4 * i + 1] + d[4 * i + 2];
-      HEAPU32[dst + i] = grey <= 382 ? ink : paper;
+      HEAPU32[dst + i] = grey <= 510 ? ink : paper;
     }
   },
 
