@@ -118,26 +118,21 @@ describe(`${engine}: the page says what went wrong`, { timeout: TEST_MS * 12 }, 
         };
       },
     });
-    await p.load();
-    await windowBeforeStart(p, 'running');
+    // Started, so that the field's canvas has been drawn on.
+    await startGame(p);
     const seen = await p.evaluate(() => {
-      const all = [...document.querySelectorAll('canvas')];
+      const game = (c) => !!c.closest('#screen .image');
       return {
         kinds: [...new Set(window.contexts.kinds)],
-        checked: window.contexts.canvases.length,
-        // Canvases in the document outside the game's screen.
-        stray: all.filter((c) => !c.closest('#screen')).map((c) => c.outerHTML),
-        // Canvases given a context that are not in the document (the check's
-        // own, let go) and those in it.
-        inDocument: window.contexts.canvases.filter((c) => c.isConnected).length,
-        game: document.querySelectorAll('#screen .image > canvas').length,
+        // Canvases in the document that are no image's of the game.
+        stray: [...document.querySelectorAll('canvas')].filter((c) => !game(c)).map((c) => c.outerHTML),
+        // The game's canvases drawn on.
+        drawn: window.contexts.canvases.filter((c) => c.isConnected && game(c)).length,
       };
     });
-    assert.ok(seen.checked >= 1, 'no canvas was given a context');
     assert.deepEqual(seen.kinds, ['2d'], 'a context other than a 2D one was asked for');
-    assert.deepEqual(seen.stray, [], 'a canvas outside the game\'s screen stays in the document');
-    assert.ok(seen.game >= 1, 'no canvas in the game\'s image');
-    assert.equal(seen.inDocument, seen.game, 'a canvas with a context in the document that is no image\'s');
+    assert.deepEqual(seen.stray, [], 'a canvas that is no image of the game\'s is in the document');
+    assert.ok(seen.drawn >= 1, 'the field\'s canvas was never drawn on');
   });
 
   // How the program stops on an error it cannot go on from, and what the

@@ -77,16 +77,16 @@ describe(`${engine}: the page under its Content-Security-Policy`, { timeout: TES
     assert.ok('content-security-policy' in page.headers, `the page came with no Content-Security-Policy header (${Object.keys(page.headers).join(', ')})`);
     assert.equal(page.headers['content-security-policy'], POLICY, 'the page came with another policy');
 
-    let win = await startGame(p);
+    await startGame(p);
     await p.press('Enter');
-    win = await windowWithField(p, 'paused', piece);
+    const win = await windowWithField(p, 'paused', piece);
     const column = leftmost(win.field.piece);
     await p.press('ArrowLeft');
-    win = await windowWithField(p, 'left', (f) => piece(f) && leftmost(f.piece) === column - 1);
+    await windowWithField(p, 'left', (f) => piece(f) && leftmost(f.piece) === column - 1);
     await p.press('ArrowUp');
     const row = lowest((await windowWithField(p, 'up', piece)).field.piece);
     await p.press('ArrowDown');
-    await windowWithField(p, 'down', (f) => piece(f) && lowest(f.piece) > row);
+    const down = await windowWithField(p, 'down', (f) => piece(f) && lowest(f.piece) > row);
 
     // About, opened from the menu bar and closed with its button.
     await clickBarItem(p, ABOUT);
@@ -111,7 +111,9 @@ describe(`${engine}: the page under its Content-Security-Policy`, { timeout: TES
       undefined,
       { what: 'the About dialog did not close' },
     );
-    await windowWithField(p, 'about-closed', (f) => f.fresh && piece(f));
+    // The field shows again as it was.
+    const same = JSON.stringify(down.field.cells);
+    await windowWithField(p, 'about-closed', (f) => JSON.stringify(f.cells) === same);
 
     await chooseCommand(p, SETTINGS, GRID, 'grid');
     await windowWithField(p, 'grid', (f) => background(f).every((c) => c === 'grid'));
