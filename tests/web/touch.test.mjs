@@ -60,8 +60,8 @@ async function checkLayout(p, screen, win, centred = true) {
   }));
   assert.ok(page.scrollWidth <= viewport.width && page.scrollHeight <= viewport.height, `the page scrolls: ${JSON.stringify(page)}`);
   assert.equal(page.zoom, 1);
-  // A canvas's own pixels are the device's: nothing stretches it.
-  assert.ok(page.canvases.length >= 1, 'no canvas shows in the game\'s screen');
+  // A canvas's own pixels are the device's: nothing stretches it. (Before
+  // Start no image has pixels, and no canvas shows.)
   for (const c of page.canvases)
     assert.ok(Math.abs(c.pixels - c.shown * box.ratio) <= 1, `${c.name}: a canvas of ${c.pixels} pixels shown ${c.shown * box.ratio} wide`);
   const w = windowOnPage(win.img, win.inner);
