@@ -76,9 +76,8 @@ clean:
 # then what a player feels (key to screen, the clock, CPU, start-up and
 # memory) against bare Qt in the same run, then the same in the browser
 # (`make bench-web` alone: the download, start-up, key to screen, the clock
-# and CPU of the page against a bare Qt page in Debian's headless Chromium;
-# it first builds Qt for WebAssembly once, as `make web` does). See
-# docs/performance.md.
+# and CPU of the page against a bare Qt page in Debian's headless Chromium).
+# See docs/performance.md.
 bench: deps-bench
 	cmake --preset release
 	cmake --build --preset release
@@ -87,9 +86,8 @@ bench: deps-bench
 	$(MAKE) bench-web
 
 bench-web: deps-web-test
-	@sh tools/web-qt.sh >/dev/null
-	ZELVORA_WEB_QT="$(WEB_QT)" cmake --preset web-bench
-	ZELVORA_WEB_QT="$(WEB_QT)" cmake --build --preset web-bench
+	cmake --preset web-bench
+	cmake --build --preset web-bench
 	cd bench/web && npm ci --no-audit --no-fund
 	node bench/web/bench.mjs build/web-bench
 
@@ -156,10 +154,11 @@ fresh-check:
 	@sh tools/fresh-check.sh $(DEBIAN)
 
 # The same for the browser: make web-test in a fresh clone on a clean
-# Debian 12, from a host of either release (slow: it builds Qt for
-# WebAssembly there from nothing).
+# Debian 12 and a clean Debian 13, side by side (slow: each installs its
+# browsers and emscripten and builds its system libraries from nothing).
+# DEBIAN=12 or DEBIAN=13 checks one.
 fresh-check-web:
-	@sh tools/fresh-check.sh --web 12
+	@sh tools/fresh-check.sh --web $(DEBIAN)
 
 # Zelvora for 64-bit Windows, cross-built here: Qt for Windows from Debian's
 # own source, built once into ~/.cache/zelvora (about 40 minutes on two
@@ -181,17 +180,12 @@ windows-test: windows deps-windows-test
 	cmake --build --preset windows
 	sh tools/windows-test.sh build/windows "$(WINDOWS_QT)"
 
-# Zelvora in the browser: Qt for WebAssembly built once per machine from
-# Debian's own source with Debian's emscripten into ~/.cache/zelvora (about
-# 30 minutes on two cores; an interrupted build resumes), then the game
-# against it: the static page in build/web/zelvora/ and
-# build/web/Zelvora-<version>-web.zip.
-WEB_QT = $(shell sh tools/web-qt.sh --print-prefix)
-
+# Zelvora in the browser, built by Debian's own emscripten with no Qt (the
+# page's DOM and 2D canvas are its toolkit, platform/web/): the static page
+# in build/web/zelvora/ and build/web/Zelvora-<version>-web.zip.
 web: deps-web
-	@sh tools/web-qt.sh >/dev/null
-	ZELVORA_WEB_QT="$(WEB_QT)" cmake --preset web
-	ZELVORA_WEB_QT="$(WEB_QT)" cmake --build --preset web
+	cmake --preset web
+	cmake --build --preset web
 
 # The page on http://127.0.0.1:8000/ (PORT to change it), until Ctrl-C.
 PORT ?= 8000
@@ -203,7 +197,7 @@ web-run: web
 # a program that throws (tests/web/throwing_main.cpp) in the game's place
 # for one of them.
 web-test: web deps-web-test
-	ZELVORA_WEB_QT="$(WEB_QT)" cmake --build --preset web --target zelvora_throwing
+	cmake --build --preset web --target zelvora_throwing
 	cmake --preset dev
 	cmake --build --preset dev --target zelvora_field
 	cd tests/web && npm ci --no-audit --no-fund

@@ -8,8 +8,6 @@
 //   BITMAP 101       the tile sheet (resources/tiles.bmp)
 //   BITMAP MAINICON  the icon as a 32-bit bitmap with alpha
 //   ICON MAINICON    the icon as a PNG, for the window icon a toolkit shows
-//   FONT <file>      in the browser build only, the fonts it draws with
-//                    (tools/web-fonts.py names them)
 //
 // <windows.h> defines FindResource as a macro (FindResourceA, or
 // FindResourceW for Unicode). FindResource here keeps its name even where

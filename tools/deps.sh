@@ -19,11 +19,11 @@ package="$run dpkg-dev file lintian"
 # The tests: GoogleTest, an X server with a window manager and the tools
 # that drive and read it, a Wayland compositor, the validators of the
 # installed desktop entry and metadata, man (and groff) for the manual
-# page, the package, the format check, and what the release scripts' test
-# runs.
+# page, the package, the format check, what the release scripts' test
+# runs, and fontTools with Brotli for the page's fonts' test.
 test="$package libgtest-dev libgmock-dev xvfb openbox xdotool x11-utils
       imagemagick weston desktop-file-utils appstream man-db clang-format
-      git strip-nondeterminism locales unzip"
+      git strip-nondeterminism locales unzip fonttools python3-brotli"
 
 # Windows, cross-built: MinGW-w64 with POSIX threads, dpkg-source for
 # Debian's Qt and GoogleTest sources, the host's Qt tools (moc, rcc, uic of
@@ -33,17 +33,19 @@ windows="$run g++-mingw-w64-x86-64-posix dpkg-dev googletest nsis zip unzip"
 # driven by a test program built for this machine like the Linux tests.
 windows_test="$test $windows wine wine64"
 
-# The browser build: emscripten, dpkg-dev for Debian's Qt source,
-# fontTools to cut the Chinese face and the Latin twins down to the
-# program's characters, and Brotli for the compressed copies of the page's
-# files.
-web="$run emscripten dpkg-dev fonttools python3-brotli"
+# The browser build, with no Qt: Debian's emscripten (3.1.6 on Debian 12,
+# 3.1.69 on Debian 13; it brings its clang, lld, binaryen, Node.js and
+# acorn), the build tools and Python 3 for the layouts, fontTools and the
+# fonts it cuts down to the program's and the page's characters as WOFF2
+# (Brotli), and Brotli for the compressed copies of the page's files.
+web="cmake make ninja-build python3 emscripten fonttools python3-brotli
+     fonts-wqy-microhei fonts-liberation fonts-dejavu-core"
 # Its test: the three engines a player meets, Debian's own builds:
 # Chromium, Firefox ESR and WebKitGTK's MiniBrowser (with WebKitWebDriver),
 # the last two on an X server of their own; driven from Node.js by
-# libraries from npm; and the field reader built for this machine in the
-# tests' preset (which needs GoogleTest to configure).
-web_test="$web chromium firefox-esr webkit2gtk-driver xvfb nodejs npm
+# libraries from npm; and the field reader, built for this machine with
+# Qt in the tests' preset (which needs GoogleTest to configure).
+web_test="$web $run chromium firefox-esr webkit2gtk-driver xvfb nodejs npm
           libgtest-dev libgmock-dev"
 
 # A release: every package, then the archives' times, owners and order
@@ -70,11 +72,12 @@ case $what in
 esac
 pkgs=$(echo $pkgs)
 
-# Windows and the browser are built against Qt 6.4.2 made from Debian 12's
-# own source with Debian 12's MinGW-w64 and Emscripten (tools/qt-source.sh),
-# which no other release has: elsewhere say so before installing anything.
+# Windows is built against Qt 6.4.2 made from Debian 12's own source with
+# Debian 12's MinGW-w64 (tools/qt-source.sh), which no other release has:
+# elsewhere say so before installing anything. A release holds the Windows
+# packages too.
 case $what in
-  windows | windows-test | web | web-test | dist)
+  windows | windows-test | dist)
     release=$(. /etc/os-release 2>/dev/null &&
       echo "${VERSION_CODENAME:-}/${PRETTY_NAME:-another system}") ||
       release="/a system without /etc/os-release"
@@ -82,9 +85,8 @@ case $what in
       bookworm/*) ;;
       *)
         echo "tools/deps.sh: make $what needs Debian 12 (bookworm), whose Qt" \
-          "6.4.2 source, MinGW-w64 and Emscripten it builds with, and this is" \
-          "${release#*/}: run it on Debian 12 (make fresh-check-web runs make" \
-          "web-test in a clean Debian 12 tree from here)" >&2
+          "6.4.2 source and MinGW-w64 it builds with, and this is" \
+          "${release#*/}: run it on Debian 12" >&2
         exit 1
         ;;
     esac

@@ -9,46 +9,71 @@
 # exits non-zero on any failure. Logs and the tree's output go to
 # build/fresh-check/<release>/. Needs root.
 #
-# Usage: tools/fresh-check.sh [--web] [12|13]   (default 12)
-#        tools/fresh-check.sh 12 13
+# Usage: tools/fresh-check.sh [--web | --web-build] [12|13]   (default 12)
+#        tools/fresh-check.sh [--web] 12 13
 #
 # Given both releases, it checks them side by side, each in a process of
 # its own (much of a check is spent in apt and dpkg and waiting on X), and
 # prints each one's output whole, in the order given, once both have ended;
-# exits non-zero if either failed.
+# exits non-zero if either failed. With --web on fewer than 4 cores, it
+# checks one after the other: each runs three browsers.
 #
 # RUN_TIMEOUT and TEST_TIMEOUT bound the two commands, in seconds (defaults
 # 1800 and 3600: both install packages and build from nothing).
 #
-# With --web it runs `make web-test` in the fresh tree instead (which builds
-# Qt for WebAssembly there from nothing, then the page, and plays it in the
-# tree's own Chromium), bounded by WEB_TIMEOUT (default 5400 s); Debian 12
-# alone.
+# With --web it runs `make web-test` in the fresh tree instead (which
+# installs emscripten and the browsers there, builds the page with the
+# release's own emscripten and plays it in the tree's own browsers),
+# bounded by WEB_TIMEOUT (default 5400 s). With --web-build it runs `make
+# web` alone and checks that the page folder holds the page, the program
+# and its fonts, bounded by WEB_TIMEOUT too: the page built by another
+# release's emscripten, cheaply.
 set -eu
 web=""
-[ "${1:-}" = --web ] && { web=yes; shift; }
+case ${1:-} in
+  --web) web=test; shift ;;
+  --web-build) web=build; shift ;;
+esac
 release=${1:-12}
 top=$(cd "$(dirname "$0")/.." && pwd -P)
 . "$top/tools/debian-tree.sh"
 
-if [ -z "$web" ] && [ $# -gt 1 ]; then
+if [ $# -gt 1 ]; then
   # Installed once here, not by both checks at the same time.
   sh "$top/tools/deps.sh" fresh >&2 ||
     { echo "fresh-check: could not install debootstrap, xvfb and x11-utils"; exit 1; }
   mkdir -p "$top/build/fresh-check"
-  echo "fresh-check: Debian $(echo "$*" | sed 's/ \([^ ]*\)$/ and \1/')" \
-    "side by side; each one's output follows when" \
-    "both have ended (build/fresh-check/<release>.out)"
+  flag=""
+  [ -z "$web" ] || flag=--web
+  [ "$web" != build ] || flag=--web-build
+  suffix=""
+  [ -z "$web" ] || suffix=-web
+  together=yes
+  [ "$web" != test ] || [ "$(nproc)" -ge 4 ] || together=""
+  if [ -n "$together" ]; then
+    echo "fresh-check: Debian $(echo "$*" | sed 's/ \([^ ]*\)$/ and \1/')" \
+      "side by side; each one's output follows when" \
+      "both have ended (build/fresh-check/<release>$suffix.out)"
+  else
+    echo "fresh-check: Debian $(echo "$*" | sed 's/ \([^ ]*\)$/ and \1/')" \
+      "one after the other (fewer than 4 cores); each one's output follows" \
+      "when all have ended (build/fresh-check/<release>$suffix.out)"
+  fi
   pids=""
+  status=0
   for r in "$@"; do
-    sh "$0" "$r" >"$top/build/fresh-check/$r.out" 2>&1 &
-    pids="$pids $!"
+    # shellcheck disable=SC2086
+    if [ -n "$together" ]; then
+      sh "$0" $flag "$r" >"$top/build/fresh-check/$r$suffix.out" 2>&1 &
+      pids="$pids $!"
+    else
+      sh "$0" $flag "$r" >"$top/build/fresh-check/$r$suffix.out" 2>&1 || status=1
+    fi
   done
   # shellcheck disable=SC2086
   trap 'kill $pids 2>/dev/null; exit 130' INT TERM HUP
-  status=0
   for p in $pids; do wait "$p" || status=1; done
-  for r in "$@"; do cat "$top/build/fresh-check/$r.out"; done
+  for r in "$@"; do cat "$top/build/fresh-check/$r$suffix.out"; done
   exit $status
 fi
 run_timeout=${RUN_TIMEOUT:-1800}
@@ -69,9 +94,8 @@ sh "$top/tools/deps.sh" fresh >&2 ||
 command -v debootstrap >/dev/null 2>&1 ||
   fail "debootstrap is not installed: install it (Debian package debootstrap)"
 suite=$(debian_suite "$release") || fail "no such release '$release' (12 or 13)"
-[ -z "$web" ] || [ "$release" = 12 ] ||
-  fail "the browser's build needs Debian 12: run it with release 12"
 out=$top/build/fresh-check/$release
+[ -z "$web" ] || out=$out-web
 base=$top/build/$suite
 tree=$out/tree
 
@@ -110,16 +134,31 @@ in_tree() {
     "$@"
 }
 
-# --- make web-test alone, with no display: the browser is headless.
+# --- make web-test, or make web, alone, with no display: the browsers are
+# headless or on an Xvfb of their own.
 if [ -n "$web" ]; then
+  command=web-test
+  [ "$web" = test ] || command=web
   start=$(date +%s)
   if ! in_tree timeout -k 10 "${WEB_TIMEOUT:-5400}" \
-    sh -c 'cd /root/zelvora && make web-test' >"$out/web.log" 2>&1 </dev/null; then
+    sh -c "cd /root/zelvora && make $command" >"$out/web.log" 2>&1 </dev/null; then
     show_log "$out/web.log"
-    fail "make web-test failed after $(($(date +%s) - start)) s (log: $out/web.log)"
+    fail "make $command failed after $(($(date +%s) - start)) s (log: $out/web.log)"
+  fi
+  took=$(($(date +%s) - start))
+  if [ "$web" = build ]; then
+    page=$tree/root/zelvora/build/web/zelvora
+    for f in index.html page.js zelvora.js zelvora.wasm fonts/zelvora-cjk.woff2 \
+      fonts/zelvora-sans.woff2 fonts/zelvora-sans-bold.woff2 fonts/zelvora-dejavu.woff2; do
+      [ -s "$page/$f" ] || fail "make web made no $f in build/web/zelvora (log: $out/web.log)"
+    done
+    emcc=$(in_tree emcc --version 2>/dev/null | sed -n '1s/.*) \([0-9.]*\).*/\1/p')
+    verdict "PASS: on a clean Debian $release with a fresh clone of $commit, make" \
+      "web built the page with emscripten ${emcc:-of an unknown version} in $took s"
+    exit 0
   fi
   verdict "PASS: on a clean Debian $release with a fresh clone of $commit, make" \
-    "web-test passed in $(($(date +%s) - start)) s"
+    "web-test passed in $took s"
   exit 0
 fi
 

@@ -1,5 +1,5 @@
 # Building Qt for another system into a cache outside the clone, once per
-# machine and resumable; sourced by windows-qt.sh and web-qt.sh.
+# machine and resumable; sourced by windows-qt.sh.
 #
 # The caller sets, before calling these:
 #   cache    the cache folder, named by the Qt version and qt_id's digest,

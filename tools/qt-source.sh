@@ -1,7 +1,6 @@
 #!/bin/sh
 # Debian's own qt6-base source package, unpacked once per machine with
-# Debian's patches applied, for the Qt builds of other systems (Windows,
-# WebAssembly) to share.
+# Debian's patches applied, for the Windows build's Qt.
 #
 # Usage: tools/qt-source.sh
 #   Fetches and unpacks the source if it is not there yet, then prints its

@@ -8,13 +8,16 @@ The first line on standard output is the address it serves, for example
 http://127.0.0.1:8000/, written as soon as the socket is listening, so that
 a caller may start it on port 0 and read where to go. WebAssembly is served
 as application/wasm (the browser compiles it while it streams in only with
-that type) and scripts as text/javascript. Where the build wrote a
-compressed copy beside a file (NAME.br, NAME.gz) and the browser accepts
-that encoding, the copy is served as the file, with its Content-Encoding,
-as a host set up for it does. A request that names the time of the copy
-it holds (If-Modified-Since) gets 304 Not Modified when the file has not
-changed since, compressed or not. Requests are logged on standard error. It
-runs until it is stopped (Ctrl+C or a signal).
+that type), scripts as text/javascript, stylesheets as text/css and the
+page's fonts as font/woff2. Every answer carries the page's
+Content-Security-Policy (CSP below), so that a page that needs more than
+it allows fails here as it would on a host that sends it. Where the build
+wrote a compressed copy beside a file (NAME.br, NAME.gz) and the browser
+accepts that encoding, the copy is served as the file, with its
+Content-Encoding, as a host set up for it does. A request that names the
+time of the copy it holds (If-Modified-Since) gets 304 Not Modified when
+the file has not changed since, compressed or not. Requests are logged on
+standard error. It runs until it is stopped (Ctrl+C or a signal).
 """
 
 import datetime
@@ -28,6 +31,12 @@ import sys
 # Compressed copies, the best first.
 ENCODINGS = (("br", ".br"), ("gzip", ".gz"))
 
+# What the page may load and run: its own files alone, WebAssembly compiled
+# from them, no inline script or style (docs/web.md gives hosts the same).
+CSP = ("default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; "
+       "img-src 'self' data:; font-src 'self'; connect-src 'self'; worker-src 'self'; "
+       "manifest-src 'self'; object-src 'none'; base-uri 'none'")
+
 
 class Handler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {
@@ -36,9 +45,15 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         ".js": "text/javascript",
         ".mjs": "text/javascript",
         ".html": "text/html; charset=utf-8",
+        ".css": "text/css; charset=utf-8",
+        ".woff2": "font/woff2",
         ".png": "image/png",
         ".webmanifest": "application/manifest+json",
     }
+
+    def end_headers(self):
+        self.send_header("Content-Security-Policy", CSP)
+        super().end_headers()
 
     def accepted(self):
         """The encodings the request accepts (q=0 refuses one)."""

@@ -71,7 +71,7 @@ fi
 
 qt_lock
 
-# The source is shared with the other systems' Qt builds.
+# Debian's source, unpacked once per machine.
 src=$(sh "$here/qt-source.sh")
 
 # The cache keeps its own copy of the toolchain: Qt's installed CMake files
