@@ -31,7 +31,7 @@
 set -eu
 web=""
 case ${1:-} in
-  --web) web=test; shift ;;
+  --web) web="test"; shift ;;
   --web-build) web=build; shift ;;
 esac
 release=${1:-12}
@@ -137,7 +137,7 @@ in_tree() {
 # --- make web-test, or make web, alone, with no display: the browsers are
 # headless or on an Xvfb of their own.
 if [ -n "$web" ]; then
-  command=web-test
+  command="web-test"
   [ "$web" = test ] || command=web
   start=$(date +%s)
   if ! in_tree timeout -k 10 "${WEB_TIMEOUT:-5400}" \
