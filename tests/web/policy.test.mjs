@@ -107,7 +107,10 @@ describe(`${engine}: the page under its Content-Security-Policy`, { timeout: TES
     await p.touchOrClick(button.x, button.y);
     await p.away();
     await p.waitFor(
-      () => ![...document.querySelectorAll('#screen .form[role="dialog"]')].some((d) => d.getBoundingClientRect().width > 0 && getComputedStyle(d).visibility === 'visible' && !d.hidden),
+      () =>
+        ![...document.querySelectorAll('#screen .form[role="dialog"]')].some(
+          (d) => !d.hidden && d.getBoundingClientRect().width > 0 && getComputedStyle(d).visibility === 'visible',
+        ),
       undefined,
       { what: 'the About dialog did not close' },
     );
