@@ -2,9 +2,9 @@
 // share: the page's folder served to this machine alone, and Debian's
 // browsers started listening on loopback only: Chromium headless, Firefox
 // ESR and WebKitGTK's MiniBrowser (through WebKitWebDriver) on an Xvfb
-// display of their own, where they draw with WebGL 2 on Mesa's software
-// renderer (Firefox's headless mode has none here). Node's own modules
-// only: each side brings its own driving library.
+// display of their own, windows as on a desktop (the MiniBrowser is a GTK
+// program and needs one). Node's own modules only: each side brings its
+// own driving library.
 
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';

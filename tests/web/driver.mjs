@@ -1,8 +1,9 @@
 // Driving the page in a real browser as a player does: mouse clicks or
-// finger taps on the menus Qt draws into the page's canvas, real key
-// presses and the page's own touch controls, and what shows read back from
-// screenshots (picture.mjs for the window and its menus, zelvora_field for
-// the field, cell by cell against the tile sheet).
+// finger taps on the game's menus (elements of the page, found by their
+// roles and captions, clicked where they show), real key presses and the
+// page's own touch controls, and what shows read back from screenshots
+// (picture.mjs for the window and its menu bar, zelvora_field for the
+// field, cell by cell against the tile sheet).
 //
 // Three engines, each Debian's own build, each driven by a library from
 // npm over the protocol it speaks (tools/web-harness.mjs starts them):
@@ -19,8 +20,9 @@
 // holds back, fails or adds to what the server sends, the same way for all.
 //
 // A screenshot is taken in the device's pixels. On a touch screen the page
-// scales the game's window (Qt draws at the scale times the device's pixel
-// ratio); view() reads such a screenshot back at the toolkit's own pixels,
+// scales the game's window (the toolkit draws its canvases at the scale
+// times the device's pixel ratio); view() reads such a screenshot back at
+// the toolkit's own pixels,
 // one sample from the middle of each, so that the same readers work on a
 // desktop, a phone and a tablet.
 //
@@ -76,11 +78,15 @@ export const IMAGE = { width: 255, height: 360 };
 export const CLIENT_WIDTH = 257;
 export const STATUS_BAR = 19;
 
-// Menu bar items and their commands (separators not counted).
-export const GAME = 0, SETTINGS = 1, ABOUT = 2, EXIT = 3;
-export const START = 0, PAUSE = 2;
-export const FASTER = 1, NORMAL = 2, GRID = 3;
-const COMMANDS = [3, 4];
+// The main window's menu bar items and their commands, by caption, as the
+// form's layout (resources/UFormMain.ui) gives them; '-' a separator.
+export const GAME = '游戏', SETTINGS = '设置', ABOUT = '关于', EXIT = '退出';
+export const START = '开始', PAUSE = '暂停/继续';
+export const FASTER = '速度加快100ms', NORMAL = '正常速度(500ms)', GRID = '网格(显示/关闭)';
+export const MENUS = {
+  [GAME]: [START, '-', '重新开始', PAUSE],
+  [SETTINGS]: ['速度减慢100ms', FASTER, NORMAL, '-', GRID],
+};
 
 // The screens the page is tried on: a desktop browser with a mouse, a
 // phone and a tablet with touch and no keyboard, each way up. Only
@@ -339,6 +345,13 @@ export class Page {
     await this.mouseClick(b.x + b.width / 2, b.y + b.height / 2);
   }
 
+  // What the page recorded itself in this tab so far (RECORDER, in WebKit;
+  // a test's own script may record there too), each { type, text }.
+  async recorded() {
+    const all = await this.evaluate(() => JSON.parse(sessionStorage.getItem('zelvora-test-console') || '[]'));
+    return all ?? [];
+  }
+
   // Every error the page met so far: the protocol's reports, and for WebKit
   // the page's own record (RECORDER).
   async errorsSeen() {
@@ -392,13 +405,14 @@ export class Page {
     return img;
   }
 
-  // Where the canvas is and how the page scales it: its box in CSS pixels,
-  // the scale the game's window is drawn at and the device's pixel ratio.
+  // Where the game's screen (#screen, which the toolkit puts its windows
+  // in) is and how the page scales it: its box in CSS pixels as shown, the
+  // scale the game's windows are shown at, the device's pixel ratio (a
+  // screenshot's pixels to a CSS pixel) and the ratio the toolkit draws its
+  // canvases at (the device's ratio times the scale).
   canvasBox() {
     return this.evaluate(() => {
-      // The box shown (the page tells the toolkit the canvas's own box).
-      const r = Element.prototype.getBoundingClientRect.call(document.getElementById('qtcanvas'));
-      // The toolkit is told the device's ratio times the scale.
+      const r = Element.prototype.getBoundingClientRect.call(document.getElementById('screen'));
       const scale = Number(document.body.dataset.scale || 1);
       return {
         left: r.left,
@@ -406,7 +420,8 @@ export class Page {
         width: r.width,
         height: r.height,
         scale,
-        ratio: window.devicePixelRatio / scale,
+        ratio: window.devicePixelRatio,
+        drawn: window.devicePixelRatio * scale,
       };
     });
   }
@@ -465,8 +480,14 @@ export class Page {
   // the toolkit's pixel (x, y) of the picture img.
   async click(img, x, y) {
     const at = Page.toPage(img.box, x, y);
-    if (this.touch) await this.tap(at.x, at.y);
-    else await this.mouseClick(at.x, at.y);
+    await this.touchOrClick(at.x, at.y);
+  }
+
+  // A click with the mouse, or on a touch screen a tap, at the page's
+  // point (x, y) in CSS pixels.
+  async touchOrClick(x, y) {
+    if (this.touch) await this.tap(x, y);
+    else await this.mouseClick(x, y);
   }
 
   // Moves the mouse out of the way, so that nothing stays highlighted.
@@ -787,12 +808,6 @@ export class WebKitPage extends Page {
     await this.driver.actions({ async: true }).keyDown(k).keyUp(k).perform();
   }
 
-  // What the page recorded, of its documents in this tab so far.
-  async recorded() {
-    const all = await this.evaluate(() => JSON.parse(sessionStorage.getItem('zelvora-test-console') || '[]'));
-    return all ?? [];
-  }
-
   async errorsSeen() {
     const all = await this.recorded();
     return all.filter((m) => m.type !== 'warn').map((m) => `${m.type === 'error' ? 'console' : m.type}: ${m.text}`);
@@ -880,40 +895,79 @@ export async function windowWithField(p, step, check = () => true, timeout = WAI
   );
 }
 
-// Clicks (or taps) menu-bar item Menu, waits for its menu and clicks its
-// Item-th command. The picture must hold still meanwhile (the clock
-// stopped), for the menu is found as what changed when it opened.
-export async function chooseCommand(p, win, menu, item, step) {
-  const before = await p.view(`${step}-before-menu`);
-  const at = pic.centre(win.bar.items[menu]);
-  await p.click(before, at.x, at.y);
-  const popup = await p.until(
-    `${step}-menu`,
-    (img) => {
-      const box = pic.changed(before, img, win.bar.bottom + 1);
-      if (!box) return null;
-      const rows = pic.textRows(img, box);
-      return rows.length === COMMANDS[menu] ? { box, rows, img } : null;
-    },
-    `menu ${menu} did not open with ${COMMANDS[menu]} commands`,
-  );
-  const [top, bottom] = popup.rows[item];
-  await p.click(popup.img, Math.round((popup.box.left + popup.box.right) / 2), Math.round((top + bottom) / 2));
+// In the page: where a player clicks the main window's menu item Caption,
+// on its menu bar (Bar null) or in the menu bar item Bar's open menu.
+// { x, y } the middle of its box, in CSS pixels, and for a menu what it
+// shows (its commands' captions in order, '-' for a separator); or
+// { why } while there is none to click there (not yet shown, not open,
+// hidden, or under another element).
+function menuPoint({ bar, caption }) {
+  const label = (e) => e.textContent.replace(/\s+/g, ' ').trim();
+  const form = document.querySelector('#screen .form[role="application"]');
+  const menubar = form && form.querySelector('[role="menubar"]');
+  if (!menubar) return { why: 'no main window with a menu bar in #screen' };
+  const onBar = [...menubar.querySelectorAll('[role="menuitem"]')].filter((e) => !e.closest('[role="menu"]'));
+  let items = onBar;
+  let shows;
+  if (bar !== null) {
+    const owner = onBar.find((e) => label(e) === bar);
+    if (!owner) return { why: `no ${bar} on the menu bar (${onBar.map(label).join(' ')})` };
+    const menu = [...form.querySelectorAll('[role="menu"]')].find((m) => m.dataset.name === owner.dataset.name);
+    if (!menu || menu.hidden) return { why: `the menu of ${bar} is not open` };
+    items = [...menu.querySelectorAll('[role="menuitem"], [role="separator"]')];
+    shows = items.map((e) => (e.getAttribute('role') === 'separator' ? '-' : label(e)));
+  }
+  const item = items.find((e) => e.getAttribute('role') === 'menuitem' && label(e) === caption);
+  if (!item) return { why: `no ${caption} in ${bar ?? 'the menu bar'} (${(shows ?? items.map(label)).join(' ')})` };
+  const r = item.getBoundingClientRect();
+  if (!(r.width > 0 && r.height > 0) || getComputedStyle(item).visibility !== 'visible')
+    return { why: `${caption} does not show` };
+  const x = r.left + r.width / 2, y = r.top + r.height / 2;
+  const hit = document.elementFromPoint(x, y);
+  if (!hit || !item.contains(hit)) return { why: `${caption} lies under ${hit ? hit.outerHTML.slice(0, 120) : 'nothing'}` };
+  return { x, y, shows };
+}
+
+// Waits until the main window's menu item Caption (on the bar, or in Bar's
+// open menu) can be clicked; where.
+async function menuTarget(p, bar, caption, step) {
+  const end = Date.now() + WAIT_MS;
+  for (;;) {
+    const got = await p.evaluate(menuPoint, { bar, caption }).catch((e) => ({ why: e.message }));
+    if (got.x !== undefined) return got;
+    if (Date.now() > end) {
+      const img = await p.view(`${step}-no-menu-item`);
+      assert.fail(`${got.why} (last picture: ${img.file}; ${await p.describe()})`);
+    }
+    await sleep(100);
+  }
+}
+
+// Clicks (or taps) menu bar item Menu, waits for its menu, which must show
+// the commands the form gives it, and clicks (or taps) its command Command.
+export async function chooseCommand(p, menu, command, step) {
+  await p.view(`${step}-before-menu`);
+  const item = await menuTarget(p, null, menu, step);
+  await p.touchOrClick(item.x, item.y);
+  const target = await menuTarget(p, menu, command, step);
+  await p.view(`${step}-menu`);
+  assert.deepEqual(target.shows, MENUS[menu], `the menu of ${menu} shows other commands`);
+  await p.touchOrClick(target.x, target.y);
   await p.away();
   await p.frames();
 }
 
-// Clicks a menu-bar item that is a command of its own.
-export async function clickBarItem(p, win, menu) {
-  const at = pic.centre(win.bar.items[menu]);
-  await p.click(win.img, at.x, at.y);
+// Clicks (or taps) a menu bar item that is a command of its own.
+export async function clickBarItem(p, menu) {
+  const item = await menuTarget(p, null, menu, 'bar');
+  await p.touchOrClick(item.x, item.y);
   await p.away();
 }
 
 // Loads a page and starts a game from the menu; the window with the field.
 export async function startGame(p) {
   await p.load();
-  const win = await windowBeforeStart(p, 'before-start');
-  await chooseCommand(p, win, GAME, START, 'start');
+  await windowBeforeStart(p, 'before-start');
+  await chooseCommand(p, GAME, START, 'start');
   return windowWithField(p, 'started', (f) => f.piece.length >= 3);
 }

@@ -30,7 +30,7 @@ async function failure(p) {
   }));
   assert.ok(!(await p.visible('#loading')));
   assert.ok(!(await p.visible('#ended')));
-  assert.ok(await p.evaluate(() => getComputedStyle(document.getElementById('qtcanvas')).visibility === 'hidden'));
+  assert.ok(await p.evaluate(() => getComputedStyle(document.getElementById('screen')).visibility === 'hidden'));
   const img = await p.shot(`failed-${seen.kind}`);
   const box = await p.box('#failed-title');
   let ink = 0;
@@ -49,12 +49,12 @@ const beforeRunning = [
     init: () => delete window.WebAssembly,
   },
   {
-    kind: 'no-webgl',
-    why: /WebGL/,
+    kind: 'no-canvas',
+    why: /canvas|draw|画布|绘图/i,
     init: () => {
       const get = HTMLCanvasElement.prototype.getContext;
       HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
-        return /webgl/i.test(kind) ? null : get.call(this, kind, ...rest);
+        return kind === '2d' ? null : get.call(this, kind, ...rest);
       };
     },
   },
@@ -105,27 +105,34 @@ describe(`${engine}: the page says what went wrong`, { timeout: TEST_MS * 12 }, 
     });
   }
 
-  test('the WebGL check gives its context back', { timeout: TEST_MS }, async () => {
-    // Counts contexts made and given back by the check's canvas (one that
-    // is not the game's).
-    p = await Page.open(harness, 'webgl-check', {
+  test('the canvas check leaves nothing behind: the game\'s canvases are the only ones, and it makes no WebGL context', { timeout: TEST_MS }, async () => {
+    // Every canvas given a context, and the kinds asked for.
+    p = await Page.open(harness, 'canvas-check', {
       initScript: () => {
-        window.contexts = { made: 0, lost: 0 };
+        window.contexts = { canvases: [], kinds: [] };
         const get = HTMLCanvasElement.prototype.getContext;
         HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
-          const gl = get.call(this, kind, ...rest);
-          if (gl && /webgl/i.test(kind) && this.id !== 'qtcanvas' && !this.counted) {
-            this.counted = true;
-            window.contexts.made++;
-            this.addEventListener('webglcontextlost', () => window.contexts.lost++);
-          }
-          return gl;
+          window.contexts.kinds.push(kind);
+          if (!window.contexts.canvases.includes(this)) window.contexts.canvases.push(this);
+          return get.call(this, kind, ...rest);
         };
       },
     });
-    await p.load();
-    await p.waitFor(() => window.contexts.lost === window.contexts.made, undefined, { what: 'a context kept' });
-    assert.ok((await p.evaluate(() => window.contexts.made)) >= 1, 'no check was counted');
+    // Started, so that the field's canvas has been drawn on.
+    await startGame(p);
+    const seen = await p.evaluate(() => {
+      const game = (c) => !!c.closest('#screen .image');
+      return {
+        kinds: [...new Set(window.contexts.kinds)],
+        // Canvases in the document that are no image's of the game.
+        stray: [...document.querySelectorAll('canvas')].filter((c) => !game(c)).map((c) => c.outerHTML),
+        // The game's canvases drawn on.
+        drawn: window.contexts.canvases.filter((c) => c.isConnected && game(c)).length,
+      };
+    });
+    assert.deepEqual(seen.kinds, ['2d'], 'a context other than a 2D one was asked for');
+    assert.deepEqual(seen.stray, [], 'a canvas that is no image of the game\'s is in the document');
+    assert.ok(seen.drawn >= 1, 'the field\'s canvas was never drawn on');
   });
 
   // How the program stops on an error it cannot go on from, and what the
@@ -157,23 +164,41 @@ describe(`${engine}: the page says what went wrong`, { timeout: TEST_MS * 12 }, 
     });
   }
 
-  test('a lost WebGL context says so and offers to reload', { timeout: TEST_MS }, async () => {
-    p = await Page.open(harness, 'context-lost');
-    await p.load();
-    await windowBeforeStart(p, 'before');
-    const lost = await p.evaluate(() => {
-      const c = document.getElementById('qtcanvas');
-      const gl = c.getContext('webgl2') || c.getContext('webgl');
-      const ext = gl && gl.getExtension('WEBGL_lose_context');
-      if (!ext) return false;
-      ext.loseContext();
+  test('a canvas whose context the browser takes back and restores is drawn again, and the game goes on', { timeout: TEST_MS }, async () => {
+    p = await Page.open(harness, 'context-restored');
+    let win = await startGame(p);
+    await p.press('Enter');
+    win = await windowWithField(p, 'paused');
+    // What a browser does to a 2D canvas it takes the context of: its
+    // pixels cleared, 'contextlost', then once it gives the context back
+    // 'contextrestored', with nothing drawn. The field is the main
+    // window's Image1.
+    const cleared = await p.evaluate(() => {
+      const c = document.querySelector('#screen .form[role="application"] .image[data-name="Image1"] canvas');
+      if (!c) return false;
+      c.getContext('2d').clearRect(0, 0, c.width, c.height);
+      c.dispatchEvent(new Event('contextlost', { cancelable: true }));
       return true;
     });
-    assert.ok(lost, 'the game\'s context could not be taken away');
-    const seen = await failure(p);
-    assert.equal(seen.kind, 'context-lost');
-    assert.match(seen.titleEn, /picture/i);
-    assert.ok(seen.retry);
+    assert.ok(cleared, 'no canvas in the main window\'s Image1');
+    await p.frames();
+    await p.view('lost');
+    // Lost, it is no failure.
+    assert.equal(await p.state(), 'running');
+    assert.ok(!(await p.visible('#failed')), 'the page shows a failure for a lost context');
+    await p.evaluate(() =>
+      document
+        .querySelector('#screen .form[role="application"] .image[data-name="Image1"] canvas')
+        .dispatchEvent(new Event('contextrestored')),
+    );
+    const again = await windowWithField(p, 'restored', (f) => f.fresh && f.piece.length >= 3);
+    assert.deepEqual(again.field.cells, win.field.cells, 'the field is not drawn as it was');
+    assert.equal(await p.state(), 'running');
+    // The game goes on: a key moves the piece.
+    const column = leftmost(win.field.piece);
+    await p.press('ArrowLeft');
+    await windowWithField(p, 'left', (f) => f.piece.length >= 3 && leftmost(f.piece) === column - 1);
+    assert.deepEqual(await p.errorsSeen(), []);
   });
 
   test('an error the program survives shows in the page\'s box, and the game goes on once it is dismissed', { timeout: TEST_MS }, async () => {

@@ -4,6 +4,13 @@
 // script at the top of the page's document. Each engine is driven over
 // another protocol, and only Chromium's can change a request on its way:
 // here the same test does the same thing to the page in every engine.
+//
+// The page's policy (Content-Security-Policy: script-src 'self') refuses an
+// inline script, so a script put into the document is a <script src> of
+// the page's own origin: the gate serves its text at /__gate/N.js, one N
+// for each document it changed. A classic script without async or defer at
+// the top of <head> runs before anything after it is parsed, the page's own
+// scripts included.
 
 import http from 'node:http';
 
@@ -17,6 +24,8 @@ import http from 'node:http';
 //                      a promise          passed on once it has settled
 //   inject(source)   the page's document (/ or /index.html) runs source, a
 //                    script's text, before any of its own; null for none
+//   documents        the answers to the page's document so far, each
+//                    { path, status, headers } as the server sent them
 //   clear()          every route and injection dropped
 //   stop()           closes the gate and every connection through it
 export async function gate(target, { port = 0, always = [] } = {}) {
@@ -24,9 +33,22 @@ export async function gate(target, { port = 0, always = [] } = {}) {
   const agent = new http.Agent({ keepAlive: true });
   let routes = [];
   let scripts = [];
+  // The texts of the scripts put into documents, by number.
+  const served = new Map();
+  const documents = [];
 
   const server = http.createServer(async (req, res) => {
     const { pathname } = new URL(req.url, 'http://gate');
+    const own = /^\/__gate\/(\d+)\.js$/.exec(pathname);
+    if (own) {
+      const text = served.get(Number(own[1]));
+      res.writeHead(text === undefined ? 404 : 200, {
+        'Content-Type': 'text/javascript; charset=utf-8',
+        'Cache-Control': 'no-store',
+      });
+      res.end(text ?? '');
+      return;
+    }
     const what = routes.find((r) => r.re.test(pathname))?.what;
     if (what === 'abort') {
       req.socket.destroy();
@@ -51,6 +73,7 @@ export async function gate(target, { port = 0, always = [] } = {}) {
     const out = http.request(
       { host: to.hostname, port: to.port, method: req.method, path: req.url, headers, agent },
       (answer) => {
+        if (document) documents.push({ path: pathname, status: answer.statusCode, headers: { ...answer.headers } });
         if (injected === null || answer.statusCode !== 200) {
           res.writeHead(answer.statusCode, answer.headers);
           answer.pipe(res);
@@ -60,7 +83,9 @@ export async function gate(target, { port = 0, always = [] } = {}) {
         answer.on('data', (c) => chunks.push(c));
         answer.on('end', () => {
           const page = Buffer.concat(chunks).toString('utf8');
-          const tag = `<script>${injected}</script>`;
+          const n = served.size + 1;
+          served.set(n, injected);
+          const tag = `<script src="/__gate/${n}.js"></script>`;
           const at = page.search(/<head[^>]*>/i);
           const changed =
             at < 0 ? tag + page : page.replace(/<head[^>]*>/i, (head) => head + tag);
@@ -82,6 +107,7 @@ export async function gate(target, { port = 0, always = [] } = {}) {
   });
   return {
     url: `http://127.0.0.1:${server.address().port}/`,
+    documents,
     route(re, what) {
       routes.push({ re, what });
     },
@@ -91,6 +117,7 @@ export async function gate(target, { port = 0, always = [] } = {}) {
     clear() {
       routes = [];
       scripts = [];
+      documents.length = 0;
     },
     stop() {
       return new Promise((resolve) => {

@@ -88,8 +88,8 @@ describe(`${engine}: the page kept on the device`, { timeout: TEST_MS * 10 }, ()
     server = null;
     await p.reload();
     await p.waitForState('running');
-    const win = await windowBeforeStart(p, 'offline');
-    await chooseCommand(p, win, GAME, START, 'start');
+    await windowBeforeStart(p, 'offline');
+    await chooseCommand(p, GAME, START, 'start');
     const started = await windowWithField(p, 'started', piece);
     const column = leftmost(started.field.piece);
     await p.press('ArrowLeft');

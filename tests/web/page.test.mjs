@@ -69,9 +69,9 @@ describe(`${engine}: the page`, { timeout: TEST_MS * 12 }, () => {
     await open('window');
     await p.load();
     const { img, panel, bar } = await windowBeforeStart(p, 'before-start');
-    // The canvas is the viewport, and the window is centred on it.
-    const canvas = await p.box('#qtcanvas');
-    assert.deepEqual(canvas, { x: 0, y: 0, width: 800, height: 600 });
+    // The screen is the viewport, and the window is centred on it.
+    const screen = await p.box('#screen');
+    assert.deepEqual(screen, { x: 0, y: 0, width: 800, height: 600 });
     assert.deepEqual(
       { width: panel.right - panel.left + 1, height: panel.bottom - panel.top + 1 },
       IMAGE,
@@ -189,18 +189,18 @@ describe(`${engine}: the page`, { timeout: TEST_MS * 12 }, () => {
     await open('settings');
     await startGame(p);
     await pause(p);
-    let win = await windowWithField(p, 'paused');
+    const win = await windowWithField(p, 'paused');
     assert.ok(background(win.field).every((c) => c === 'empty'));
 
-    await chooseCommand(p, win, SETTINGS, GRID, 'grid-on');
-    win = await windowWithField(p, 'grid-on', (f) => background(f).every((c) => c === 'grid'));
-    await chooseCommand(p, win, SETTINGS, GRID, 'grid-off');
-    win = await windowWithField(p, 'grid-off', (f) => background(f).every((c) => c === 'empty'));
+    await chooseCommand(p, SETTINGS, GRID, 'grid-on');
+    await windowWithField(p, 'grid-on', (f) => background(f).every((c) => c === 'grid'));
+    await chooseCommand(p, SETTINGS, GRID, 'grid-off');
+    await windowWithField(p, 'grid-off', (f) => background(f).every((c) => c === 'empty'));
 
     // 500 ms less five times 100: the shortest interval, 1 ms.
     for (let i = 0; i < 5; i++) {
-      await chooseCommand(p, win, SETTINGS, FASTER, `faster-${i + 1}`);
-      win = await windowWithField(p, `faster-${i + 1}`);
+      await chooseCommand(p, SETTINGS, FASTER, `faster-${i + 1}`);
+      await windowWithField(p, `faster-${i + 1}`);
     }
     await p.press('Enter');
     // Settled cells (tile 1) pile up until a new piece has no room: the
@@ -230,7 +230,7 @@ describe(`${engine}: the page`, { timeout: TEST_MS * 12 }, () => {
     await pause(p);
     win = await windowWithField(p, 'paused');
     const before = win.img;
-    await clickBarItem(p, win, ABOUT);
+    await clickBarItem(p, ABOUT);
     const covered = (img) => {
       const f = readField(img);
       return !f.origin || !f.fresh || f.cells.flat().includes('other') ? f : null;
@@ -268,8 +268,8 @@ describe(`${engine}: the page`, { timeout: TEST_MS * 12 }, () => {
   test('Exit before Start ends the game with a message, and Play again loads a new game', { timeout: TEST_MS }, async () => {
     await open('exit');
     await p.load();
-    const win = await windowBeforeStart(p, 'before-exit');
-    await clickBarItem(p, win, EXIT);
+    await windowBeforeStart(p, 'before-exit');
+    await clickBarItem(p, EXIT);
     await ended('ended');
     await p.navigation(() => p.clickOn('#again'));
     await p.waitForState('running');
@@ -282,8 +282,8 @@ describe(`${engine}: the page`, { timeout: TEST_MS * 12 }, () => {
     await open('exit-playing');
     const started = await startGame(p);
     // The clock has ticked: the piece has come down a row.
-    const win = await windowWithField(p, 'ticked', (f) => f.piece.length >= 3 && lowest(f.piece) > lowest(started.field.piece));
-    await clickBarItem(p, win, EXIT);
+    await windowWithField(p, 'ticked', (f) => f.piece.length >= 3 && lowest(f.piece) > lowest(started.field.piece));
+    await clickBarItem(p, EXIT);
     await ended('ended');
     // Longer than a few ticks of the clock the game had, and some frames.
     await p.sleep(1500);
@@ -318,7 +318,7 @@ describe(`${engine}: the page`, { timeout: TEST_MS * 12 }, () => {
     const column = leftmost(win.field.piece);
     await p.press('ArrowLeft');
     win = await windowWithField(p, 'left', (f) => f.piece.length >= 3 && leftmost(f.piece) === column - 1);
-    await chooseCommand(p, win, SETTINGS, GRID, 'grid');
+    await chooseCommand(p, SETTINGS, GRID, 'grid');
     await windowWithField(p, 'grid', (f) => background(f).every((c) => c === 'grid'));
     // Firefox's protocol reports a rejection whether or not a handler
     // prevented its report; the page's warnings above show that it did.

@@ -1,9 +1,9 @@
-// Reading the page's screenshots: where the game's window, its menu bar and
-// its menus are, found from the pixels alone (the page shows one canvas;
-// Qt draws the windows, menus and dialogs into it). A picture is pngjs's
+// Reading the page's screenshots: where the game's window and its menu bar
+// show, and whether the captions are drawn, from the pixels alone (what the
+// player sees, whatever the elements say). A picture is pngjs's
 // { width, height, data } with four bytes a pixel.
 
-// Qt's qGray: the grey a colour shows as.
+// The grey a colour shows as (as Qt's qGray weighs it).
 export function grey(r, g, b) {
   return (r * 11 + g * 16 + b * 5) >> 5;
 }
@@ -96,10 +96,6 @@ export function menuBar(img, left, top) {
   return { top: barTop, bottom: barBottom, items };
 }
 
-export function centre(r) {
-  return { x: Math.round((r.left + r.right) / 2), y: Math.round((r.top + r.bottom) / 2) };
-}
-
 // The ink of a rectangle as a string of 0s and 1s, trimmed to the ink's
 // own bounding box: two pictures of one glyph give the same string.
 export function inkMask(img, r) {
@@ -149,18 +145,4 @@ export function changed(a, b, minY = 0) {
       }
     }
   return r < 0 ? null : { left: l, top: t, right: r, bottom: bt };
-}
-
-// The rows of text in a menu's rectangle: runs of rows with ink at least
-// 5 pixels high (a separator is a thin line), as [first, last].
-export function textRows(img, r) {
-  const rows = [];
-  for (let y = r.top; y <= r.bottom; y++) {
-    let any = false;
-    for (let x = r.left + 3; x <= r.right - 3 && !any; x++) any = ink(img, x, y);
-    rows.push(any);
-  }
-  return runs(rows, 2)
-    .filter(([a, b]) => b - a >= 4)
-    .map(([a, b]) => [r.top + a, r.top + b]);
 }

@@ -27,8 +27,8 @@ try {
     SCREENS[`${screen}+`] = { ...SCREENS[screen], ...extra };
     const p = await Page.open(harness, `screens-${path.basename(file, '.png')}`, { screen: `${screen}+` });
     await p.load();
-    const win = await windowBeforeStart(p, 'before-start');
-    await chooseCommand(p, win, GAME, START, 'start');
+    await windowBeforeStart(p, 'before-start');
+    await chooseCommand(p, GAME, START, 'start');
     // A few rows down, then held still.
     await p.page.waitForTimeout(2500);
     await p.press('Enter');

@@ -23,7 +23,7 @@ const piece = (f) => f.piece.length >= 3;
 // panel before Start (or the field after it) out to the frame the toolkit
 // draws round the window, found as the first rows and columns, going out
 // from the panel, that show the screen's own background (the colour of the
-// canvas's corner, where no window is).
+// screen's corner, where no window is).
 function windowOnPage(img, inner) {
   const white = pic.pixel(img, 0, 0);
   const mid = { x: (inner.left + inner.right) >> 1, y: (inner.top + inner.bottom) >> 1 };
@@ -41,8 +41,8 @@ const overlaps = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bot
 
 // What a screen's page must show: the whole window and (on a touch screen)
 // every control inside the viewport, the controls clear of the window, no
-// scrolling; on a touch screen the window scaled up to use the room, drawn
-// at the scale times the device's ratio.
+// scrolling; on a touch screen the window scaled up to use the room, its
+// canvases drawn at the scale times the device's ratio.
 // A window the game has resized (Start does) stays where it was until the
 // screen changes: Centred false skips the centring check.
 async function checkLayout(p, screen, win, centred = true) {
@@ -51,13 +51,19 @@ async function checkLayout(p, screen, win, centred = true) {
   const page = await p.page.evaluate(() => ({
     scrollWidth: document.documentElement.scrollWidth,
     scrollHeight: document.documentElement.scrollHeight,
-    canvasWidth: document.getElementById('qtcanvas').width,
+    // Each canvas of the game's windows: its own width in pixels, and
+    // the width it shows at in CSS pixels.
+    canvases: [...document.querySelectorAll('#screen canvas')]
+      .filter((c) => c.getBoundingClientRect().width > 0)
+      .map((c) => ({ name: c.closest('[data-name]')?.dataset.name, pixels: c.width, shown: c.getBoundingClientRect().width })),
     zoom: window.visualViewport.scale,
   }));
   assert.ok(page.scrollWidth <= viewport.width && page.scrollHeight <= viewport.height, `the page scrolls: ${JSON.stringify(page)}`);
   assert.equal(page.zoom, 1);
-  // The canvas's own pixels are the device's: nothing stretches it.
-  assert.ok(Math.abs(page.canvasWidth - box.width * box.ratio) <= 1, `a canvas of ${page.canvasWidth} pixels shown ${box.width * box.ratio} wide`);
+  // A canvas's own pixels are the device's: nothing stretches it. (Before
+  // Start no image has pixels, and no canvas shows.)
+  for (const c of page.canvases)
+    assert.ok(Math.abs(c.pixels - c.shown * box.ratio) <= 1, `${c.name}: a canvas of ${c.pixels} pixels shown ${c.shown * box.ratio} wide`);
   const w = windowOnPage(win.img, win.inner);
   const inside = (r) => r.left >= -0.5 && r.top >= -0.5 && r.right <= viewport.width + 0.5 && r.bottom <= viewport.height + 0.5;
   assert.ok(inside(w), `the window is not wholly on the page: ${JSON.stringify(w)}`);
@@ -284,7 +290,7 @@ describe('chromium: the page on a touch screen (Chromium only: the other engines
     await p.page.waitForFunction(() => document.body.dataset.orientation === 'landscape');
     await p.frames();
     const box = await p.canvasBox();
-    assert.notEqual(box.scale * box.ratio, Math.round(box.scale * box.ratio), 'a whole number of device pixels to a pixel');
+    assert.notEqual(box.drawn, Math.round(box.drawn), 'a whole number of device pixels to a pixel');
     // Each move repaints only the cells it changed; the page after them
     // must be what the whole window drawn afresh is.
     for (const key of ['ArrowLeft', 'ArrowDown', 'ArrowUp', 'ArrowRight', 'ArrowRight', 'ArrowDown', 'ArrowUp', 'ArrowLeft'])
