@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/Types.h"
 
@@ -44,9 +45,13 @@ class TTimer : public TObject {
   TNotifyEvent OnTimer;
 
  private:
+  // The toolkit's clock (Timer.cpp in its folder), which starts, stops
+  // and ticks; the rest is shared (Timer.cpp beside this header).
   class Clock;
   void Tick();
   void Update();
+  // Every timer alive, oldest first.
+  static std::vector<TTimer*>& Timers();
 
   bool enabled_ = false;
   std::uint32_t interval_ = 1000;

@@ -25,16 +25,6 @@ class TTimer::Clock : public QTimer {
   TTimer* owner_;
 };
 
-namespace {
-
-// Every timer alive, oldest first.
-std::vector<TTimer*>& Timers() {
-  static std::vector<TTimer*> timers;
-  return timers;
-}
-
-}  // namespace
-
 TTimer::TTimer() : timer_(std::make_unique<Clock>(this)) {
   Timers().push_back(this);
 }
@@ -44,40 +34,7 @@ TTimer::~TTimer() {
   std::erase(Timers(), this);
 }
 
-bool TTimer::DisableAll() {
-  bool any = false;
-  // A copy: nothing runs from SetEnabled(), but the list is not ours to
-  // hold while it does.
-  for (TTimer* t : std::vector<TTimer*>(Timers()))
-    if (t->Enabled()) {
-      t->SetEnabled(false);
-      any = true;
-    }
-  return any;
-}
-
-bool TTimer::AnyEnabled() {
-  return std::any_of(Timers().begin(), Timers().end(),
-                     [](const TTimer* t) { return t->Enabled(); });
-}
-
-void TTimer::SetEnabled(bool Value) {
-  if (Value == enabled_) return;
-  enabled_ = Value;
-  Update();
-}
-
-void TTimer::SetInterval(std::uint32_t Value) {
-  if (Value == interval_) return;
-  interval_ = Value;
-  Update();
-}
-
 int TTimer::RemainingTime() const { return timer_->remainingTime(); }
-
-void TTimer::Tick() {
-  if (enabled_ && OnTimer) Guarded([this] { OnTimer(this); });
-}
 
 void TTimer::Update() {
   if (!enabled_ || interval_ == 0) {

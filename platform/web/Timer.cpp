@@ -44,16 +44,6 @@ class TTimer::Clock {
   double due_ = 0;
 };
 
-namespace {
-
-// Every timer alive, oldest first.
-std::vector<TTimer*>& Timers() {
-  static std::vector<TTimer*> timers;
-  return timers;
-}
-
-}  // namespace
-
 TTimer::TTimer() : timer_(std::make_unique<Clock>(this)) {
   Timers().push_back(this);
 }
@@ -63,38 +53,7 @@ TTimer::~TTimer() {
   std::erase(Timers(), this);
 }
 
-bool TTimer::DisableAll() {
-  bool any = false;
-  for (TTimer* t : std::vector<TTimer*>(Timers()))
-    if (t->Enabled()) {
-      t->SetEnabled(false);
-      any = true;
-    }
-  return any;
-}
-
-bool TTimer::AnyEnabled() {
-  return std::any_of(Timers().begin(), Timers().end(),
-                     [](const TTimer* t) { return t->Enabled(); });
-}
-
-void TTimer::SetEnabled(bool Value) {
-  if (Value == enabled_) return;
-  enabled_ = Value;
-  Update();
-}
-
-void TTimer::SetInterval(std::uint32_t Value) {
-  if (Value == interval_) return;
-  interval_ = Value;
-  Update();
-}
-
 int TTimer::RemainingTime() const { return timer_->Remaining(); }
-
-void TTimer::Tick() {
-  if (enabled_ && OnTimer) Guarded([this] { OnTimer(this); });
-}
 
 void TTimer::Update() {
   if (!enabled_ || interval_ == 0)
