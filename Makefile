@@ -75,8 +75,9 @@ clean:
 # Benchmarks: an optimised build; the engine's hot paths as plain timings,
 # then what a player feels (key to screen, the clock, CPU, start-up and
 # memory) against bare Qt in the same run, then the same in the browser
-# (`make bench-web` alone: the download, start-up, key to screen, the clock
-# and CPU of the page against a bare Qt page in Debian's headless Chromium).
+# (`make bench-web` alone: the download, the first frame, key to screen, the
+# clock and the memory of the page against a bare page that the same
+# emscripten builds, in Debian's headless Chromium).
 # See docs/performance.md.
 bench: deps-bench
 	cmake --preset release

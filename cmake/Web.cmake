@@ -50,6 +50,7 @@ list(TRANSFORM page_files PREPEND zelvora/ OUTPUT_VARIABLE zip_members)
 set(zip ${CMAKE_BINARY_DIR}/Zelvora-${PROJECT_VERSION}-web.zip)
 add_custom_command(OUTPUT ${zip}
   COMMAND ${CMAKE_COMMAND} -E copy ${favicon} ${page}/favicon.png
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${page}/fonts
   COMMAND ${CMAKE_COMMAND} -E make_directory ${page}/fonts
   COMMAND ${CMAKE_COMMAND} -E copy ${font_files} ${page}/fonts
   COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tools/web-page.py

@@ -105,12 +105,12 @@ EMSCRIPTEN_KEEPALIVE int zw_on_key(int Key, int Shift) {
     return 1;
   }
   if (dynamic_cast<TMemo*>(focused) && MemoKey(Key)) return 0;
-  if (form->OnKeyDown) {
-    std::uint16_t key = std::uint16_t(Key);
-    Guarded([&] { form->OnKeyDown(form, key, TShiftState(Shift)); });
-    // What the key drew goes to the screen now, not with the next frame.
-    for (TImage* image : std::vector<TImage*>(Images())) image->Update();
-  }
+  // What the key drew goes to the screen now, not with the next frame.
+  if (form->OnKeyDown)
+    ShowAfter([&] {
+      std::uint16_t key = std::uint16_t(Key);
+      form->OnKeyDown(form, key, TShiftState(Shift));
+    });
   return 1;
 }
 

@@ -185,6 +185,11 @@ std::vector<TForm*>& Forms();
 // else the one activated last that shows, or else the main form.
 TForm* ActiveForm();
 
+// Runs Handler (a key's) through the application's guard, then shows what
+// it drew on every image at once: no frame is waited for, and no flush is
+// scheduled meanwhile.
+void ShowAfter(const std::function<void()>& Handler);
+
 // Every image alive, for the screen's changes of ratio.
 std::vector<TImage*>& Images();
 // Shows what the image's picture holds, all of it (Whole) or what was

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Application.h"
 #include "platform/web/Elements.h"
 
 namespace {
@@ -35,12 +36,16 @@ void Flush(TImage* Image) {
   Paint(Image, std::exchange(p->whole, false));
 }
 
+// Inside ShowAfter(): what is drawn is shown when the handler is done.
+bool holding = false;
+
 // The first drawing after a flush schedules the next one: at once when the
 // last flush is a frame or more ago, else when its frame is over.
 void Schedule(TImage* Image) {
   TImagePeer* p = ImagePeer(Image);
   if (p->pending) return;
   p->pending = true;
+  if (holding) return;
   const double since =
       p->lastFlush < 0 ? TImage::kFrameMs : zw_now() - p->lastFlush;
   const int wait =
@@ -53,6 +58,15 @@ void Schedule(TImage* Image) {
 }
 
 }  // namespace
+
+void ShowAfter(const std::function<void()>& Handler) {
+  const bool outer = !std::exchange(holding, true);
+  Guarded(Handler);
+  if (!outer) return;
+  holding = false;
+  for (TImage* image : std::vector<TImage*>(Images()))
+    if (ImagePeer(image)->pending) Flush(image);
+}
 
 std::vector<TImage*>& Images() {
   static std::vector<TImage*> images;

@@ -510,9 +510,12 @@ var LibraryZelvora = {
     canvas.style.width = ZW.css(cssW);
     canvas.style.height = ZW.css(cssH);
     if (w <= 0 || hh <= 0) return;
-    var ctx = canvas.zwContext || (canvas.zwContext = canvas.getContext('2d'));
+    var ctx = canvas.zwContext || (canvas.zwContext = canvas.getContext('2d', { willReadFrequently: true }));
     if (!ctx) return;
-    var part = ctx.createImageData(w, hh);
+    // The last rectangle's pixels are reused for one of the same size (a
+    // piece moved is the same rectangle each time).
+    var part = canvas.zwPart;
+    if (!part || part.width !== w || part.height !== hh) part = canvas.zwPart = ctx.createImageData(w, hh);
     var out = new Uint32Array(part.data.buffer);
     var src = HEAPU32;
     var alpha = transparent ? 0 : 0xff000000;
