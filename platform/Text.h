@@ -26,6 +26,19 @@ struct TTextSize {
 // Text (UTF-8) measured in Font.
 TTextSize MeasureText(const std::string& Text, const TFont& Font);
 
+// The box of a text measured as Size, at device pixel ratio Ratio, for
+// RasterText to fill: DeviceCeil of each side, its pixels all 0; null when
+// it has none.
+inline TPixels TextBox(const TTextSize& Size, double Ratio) {
+  TPixels box;
+  box.Width = DeviceCeil(Size.Width, Ratio);
+  box.Height = DeviceCeil(Size.Height, Ratio);
+  box.Ratio = Ratio;
+  if (box.IsNull()) return TPixels{};
+  box.Bits.resize(std::size_t(box.Width) * box.Height);
+  return box;
+}
+
 // Text (UTF-8) drawn in Font and its style, in Font.Color on Paper, in its box
 // filled with Paper, at device pixel ratio Ratio (set in the result). At 1 the
 // box is MeasureText's, the baseline at its Ascent. At any other ratio the box

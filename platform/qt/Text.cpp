@@ -32,12 +32,8 @@ TTextSize MeasureText(const std::string& Text, const TFont& Font) {
 TPixels RasterText(const std::string& Text, const TFont& Font, TColor Paper,
                    double Ratio) {
   const TTextSize size = MeasureText(Text, Font);
-  TPixels box;
-  box.Width = DeviceCeil(size.Width, Ratio);
-  box.Height = DeviceCeil(size.Height, Ratio);
-  box.Ratio = Ratio;
-  if (box.IsNull()) return TPixels{};
-  box.Bits.resize(std::size_t(box.Width) * box.Height);
+  TPixels box = TextBox(size, Ratio);
+  if (box.IsNull()) return box;
   {
     QImage image = QtView(box);
     // The picture's own ratio would scale the painter: it paints in device
