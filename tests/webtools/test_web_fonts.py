@@ -3,19 +3,19 @@
 (comments left out, escapes and entities decoded), and the faces it writes:
 WOFF2 under the page's names, holding those characters, the same bytes
 from the same inputs, and a build stopped by a character no face has."""
-import importlib.util
 import os
+import runpy
 import subprocess
 import sys
 import tempfile
+import types
 import unittest
 
 from fontTools.ttLib import TTFont
 
 TOOL = os.path.join(os.path.dirname(__file__), "..", "..", "tools", "web-fonts.py")
-spec = importlib.util.spec_from_file_location("web_fonts", TOOL)
-web_fonts = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(web_fonts)
+# The tool's functions, read from its file (its name is no module's).
+web_fonts = types.SimpleNamespace(**runpy.run_path(TOOL))
 
 NAMES = ["zelvora-cjk.woff2", "zelvora-sans.woff2", "zelvora-sans-bold.woff2",
          "zelvora-dejavu.woff2"]
@@ -31,7 +31,7 @@ TEXTS = [
      '<!-- 注\n释 --><p title="标题">正文 &#x4e2d;&lt;</p>', "标题正文中<", "注释"),
     ("a script's strings, templates and escapes", "page.js",
      "// 注释\nconst a = \"游戏\"; /* 块\n */ let b = '\\u6e38'; const t = `模板${a}`;"
-     ' const u = "http://x"; const d = "后";', "游戏模板后", "注释块"),
+     ' const u = "a // b"; const d = "后";', "游戏模板后", "注释块"),
     ("slashes in a script: a regular expression, a division", "page.js",
      "const r = /[/\"']/g; const q = '前' // 注\n; const h = w / 2 / 3; s = '后';",
      "前后", "注"),
