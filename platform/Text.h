@@ -9,6 +9,7 @@
 // platform/qt/Text.cpp and platform/web/Text.cpp.
 #pragma once
 
+#include <algorithm>
 #include <string>
 
 #include "platform/Graphics.h"
@@ -25,6 +26,12 @@ struct TTextSize {
 
 // Text (UTF-8) measured in Font.
 TTextSize MeasureText(const std::string& Text, const TFont& Font);
+
+// A font's height in pixels at 96 per inch, rounded as the classic desktop
+// does; at least 1.
+inline int FontPixels(const TFont& Font) {
+  return std::max(1, (Font.Size * 96 + 36) / 72);
+}
 
 // The box of a text measured as Size, at device pixel ratio Ratio, for
 // RasterText to fill: DeviceCeil of each side, its pixels all 0; null when

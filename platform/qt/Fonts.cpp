@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Text.h"
+
 QFont CanvasFont(const TFont& Font, double Ratio) {
   QFont font;
   if (Font.Name.empty()) {
@@ -16,8 +18,7 @@ QFont CanvasFont(const TFont& Font, double Ratio) {
     font.setFamily(QString::fromStdString(Font.Name));
   }
   font.setStyleHint(QFont::SansSerif);
-  // Points to pixels at 96 per inch, rounded as the classic desktop does.
-  const int pixels = std::max(1, (Font.Size * 96 + 36) / 72);
+  const int pixels = FontPixels(Font);
   font.setPixelSize(std::max(1, int(std::lround(pixels * Ratio))));
   font.setBold(Font.Style & fsBold);
   font.setItalic(Font.Style & fsItalic);

@@ -37,10 +37,6 @@ TRect Inner(TControl* Control) {
 
 }  // namespace
 
-int FontPixels(const TFont& Font) {
-  return std::max(1, (Font.Size * 96 + 36) / 72);
-}
-
 std::string CssFont(const TFont& Font, double Ratio) {
   std::string css;
   if (Font.Style & fsItalic) css += "italic ";

@@ -157,9 +157,6 @@ inline void ElementName(int Node, std::string_view Name) {
 // named, then its metric twin among the faces the page carries, then the
 // Chinese face for every character the others lack.
 std::string CssFont(const TFont& Font, double Ratio = 1);
-// A font's size in pixels at 96 dots per inch, rounded as the classic
-// desktop does.
-int FontPixels(const TFont& Font);
 
 // Calls Call once the event being delivered is done (after Ms
 // milliseconds at the least), through the application's guard.

@@ -127,12 +127,14 @@ var LibraryZelvora = {
       }
       var f = /^F([0-9]{1,2})$/.exec(k);
       if (f && f[1] >= 1 && f[1] <= 24) return 111 + Number(f[1]);
-      return {
-        Backspace: 8, Tab: 9, Enter: 13, Shift: 16, Control: 17, Alt: 18, Pause: 19,
-        Escape: 27, Esc: 27, Spacebar: 32, PageUp: 33, PageDown: 34, End: 35, Home: 36,
-        ArrowLeft: 37, Left: 37, ArrowUp: 38, Up: 38, ArrowRight: 39, Right: 39,
-        ArrowDown: 40, Down: 40, Insert: 45, Delete: 46, Del: 46,
-      }[k] || 0;
+      return ZW.named[k] || 0;
+    },
+    // The codes of the keys with names.
+    named: {
+      Backspace: 8, Tab: 9, Enter: 13, Shift: 16, Control: 17, Alt: 18, Pause: 19,
+      Escape: 27, Esc: 27, Spacebar: 32, PageUp: 33, PageDown: 34, End: 35, Home: 36,
+      ArrowLeft: 37, Left: 37, ArrowUp: 38, Up: 38, ArrowRight: 39, Right: 39,
+      ArrowDown: 40, Down: 40, Insert: 45, Delete: 46, Del: 46,
     },
     keydown: function (e) {
       if (ZW.menu) {
@@ -507,8 +509,12 @@ var LibraryZelvora = {
       canvas.width = w0;
       canvas.height = h0;
     }
-    canvas.style.width = ZW.css(cssW);
-    canvas.style.height = ZW.css(cssH);
+    if (canvas.zwCssW !== cssW || canvas.zwCssH !== cssH) {
+      canvas.zwCssW = cssW;
+      canvas.zwCssH = cssH;
+      canvas.style.width = ZW.css(cssW);
+      canvas.style.height = ZW.css(cssH);
+    }
     if (w <= 0 || hh <= 0) return;
     var ctx = canvas.zwContext || (canvas.zwContext = canvas.getContext('2d', { willReadFrequently: true }));
     if (!ctx) return;
